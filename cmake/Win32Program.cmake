@@ -1,0 +1,38 @@
+# The Windows side: the hook library, the adapters, and the two programs,
+# written straight into the program-folder layout under FERNSHADE_DIST_DIR.
+
+add_library(keyblock SHARED
+    lockscreen/keyblock/keyblock.cpp
+    lockscreen/keyblock/keyblock.def)
+set_target_properties(keyblock PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME keyblock
+    RUNTIME_OUTPUT_DIRECTORY "${FERNSHADE_DIST_DIR}/dll"
+    LIBRARY_OUTPUT_DIRECTORY "${FERNSHADE_DIST_DIR}/dll")
+# Exports by the plain names of the .def file, not stdcall-decorated ones.
+target_link_options(keyblock PRIVATE -Wl,--kill-at)
+target_link_libraries(keyblock PRIVATE user32)
+
+set(FERNSHADE_WIN32_SOURCES)
+foreach(dir IN LISTS FERNSHADE_SUBSYSTEMS)
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/win32/*.cpp")
+    list(FILTER sources EXCLUDE REGEX "_main\\.cpp$")
+    list(APPEND FERNSHADE_WIN32_SOURCES ${sources})
+endforeach()
+add_library(fernshade_win32 STATIC ${FERNSHADE_WIN32_SOURCES})
+target_link_libraries(fernshade_win32 PUBLIC fernshade_core
+    comctl32 shell32 advapi32 user32 gdi32 winmm ole32 oleaut32 uuid bcrypt bthprops ws2_32)
+
+set(FERNSHADE_RESOURCES "${CMAKE_SOURCE_DIR}/resources/fernshade.rc")
+
+foreach(program fernshade fernshade-sim)
+    if(program STREQUAL "fernshade")
+        set(entry "${CMAKE_SOURCE_DIR}/engine/win32/fernshade_main.cpp")
+    else()
+        set(entry "${CMAKE_SOURCE_DIR}/engine/win32/simulated_main.cpp")
+    endif()
+    add_executable(${program} WIN32 ${entry} ${FERNSHADE_RESOURCES})
+    target_link_libraries(${program} PRIVATE fernshade_win32)
+    set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${FERNSHADE_DIST_DIR}")
+    add_dependencies(${program} keyblock)
+endforeach()

@@ -1,0 +1,79 @@
+// What the protection engine asks of the rest of the program. Each boundary is
+// its own small interface so that tests can record exactly what the engine did,
+// and in which order. A port may throw: the state handlers keep their state then.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace fernshade {
+
+// Presence polling over the Bluetooth layer.
+class PresencePort {
+public:
+    virtual ~PresencePort() = default;
+    // 1 when a chosen phone was in the last search pass (or none is chosen), else 0.
+    virtual int isPhoneNear() = 0;
+    virtual void startPhoneSearch() = 0;
+    virtual void stopPhoneSearch() = 0;
+    virtual bool hasChosenPhones() const = 0;
+};
+
+// The control interface of the input hook library.
+class InputHookPort {
+public:
+    virtual ~InputHookPort() = default;
+    virtual void listenOnMouseNow(bool on) = 0;
+    virtual bool getActivity() = 0;
+    virtual void blockKey(bool on) = 0;
+};
+
+enum class TrayItem { Exit, Settings, Inactive, Active, Lock };
+
+// The tray icon and its menu.
+class TrayPort {
+public:
+    virtual ~TrayPort() = default;
+    virtual void enableItem(TrayItem item, bool enabled) = 0;
+    virtual void checkItem(TrayItem item, bool checked) = 0;
+    // true: closed padlock (protection working), false: open padlock.
+    virtual void changeIcon(bool iconOn) = 0;
+};
+
+// The cover window as the engine sees it.
+class CoverPort {
+public:
+    virtual ~CoverPort() = default;
+    // Windows' own lock screen or a secure desktop has the input.
+    virtual bool isDesktopLocked() = 0;
+    virtual void allwaysOnTop() = 0;
+    virtual void focusCover() = 0;
+    virtual void moveBackground() = 0;
+    virtual std::string passwordText() = 0;
+    virtual void clearPasswordText() = 0;
+};
+
+// The lock and unlock sequences and the wrong-password rule of the cover.
+class LockingPort {
+public:
+    virtual ~LockingPort() = default;
+    virtual void lockComputer() = 0;
+    virtual void unlockComputer() = 0;
+    virtual void wrongCoverPassword() = 0;
+};
+
+// Checks a typed password against the stored one.
+class PasswordCheckPort {
+public:
+    virtual ~PasswordCheckPort() = default;
+    virtual bool isUserPassword(const std::string& typed) = 0;
+};
+
+// Stores the setting that says whether protection is on at the next start.
+class ActiveSettingPort {
+public:
+    virtual ~ActiveSettingPort() = default;
+    virtual void saveActive(std::int32_t active) = 0;
+};
+
+}  // namespace fernshade

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the native core with its unit tests (under sanitizers) and the Windows
+# program for 32 and 64 bits, laid out in dist/win32 and dist/win64.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=${FERNSHADE_JOBS:-$(nproc)}
+
+configure() {  # build-dir, extra cmake arguments...
+    local dir=$1; shift
+    if [ ! -f "$dir/build.ninja" ]; then
+        cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"$dir.configure.log" 2>&1 \
+            || { cat "$dir.configure.log"; exit 1; }
+    fi
+}
+
+mkdir -p "$root/build"
+targets=${FERNSHADE_TARGETS:-"native win32 win64"}
+for target in $targets; do
+    case $target in
+    native) configure "$root/build/native" -DFERNSHADE_SANITIZE=ON ;;
+    win32) configure "$root/build/win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
+               -DFERNSHADE_DIST_DIR="$root/dist/win32" ;;
+    win64) configure "$root/build/win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" \
+               -DFERNSHADE_DIST_DIR="$root/dist/win64" ;;
+    *) echo "unknown target $target" >&2; exit 2 ;;
+    esac
+    echo "build: $target"
+    cmake --build "$root/build/$target" -j "$jobs"
+done
