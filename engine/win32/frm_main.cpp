@@ -1,0 +1,391 @@
+#include "engine/win32/frm_main.h"
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "bluetooth/stack_detection.h"
+#include "bluetooth/win32/window_dispatcher.h"
+#include "engine/win32/resource_ids.h"
+
+namespace fernshade::win32 {
+
+namespace {
+
+constexpr UINT kTimer1Interval = 1000;
+constexpr UINT kLockedTimer1Interval = 100;
+constexpr DWORD kStartupWait = 5000;
+constexpr DWORD kExitWait = 500;
+constexpr DWORD kReleaseWait = 2000;
+
+// 255 twips at the usual 15 twips a pixel.
+constexpr int kHookWindowSize = 17;
+
+UINT menuId(TrayItem item) {
+    switch (item) {
+    case TrayItem::Exit: return static_cast<UINT>(MenuCommand::Exit);
+    case TrayItem::Settings: return static_cast<UINT>(MenuCommand::Settings);
+    case TrayItem::Inactive: return static_cast<UINT>(MenuCommand::Inactivate);
+    case TrayItem::Active: return static_cast<UINT>(MenuCommand::Activate);
+    case TrayItem::Lock: return static_cast<UINT>(MenuCommand::Lock);
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool ChosenPhones::isFavoriteAddress(const std::string& address) const {
+    bool found = false;
+    for (const clsFavorite& favorite : favorites_) found = sameAddress(address, favorite.sFavoriteAddress) || found;
+    return found;
+}
+
+void PlainMessages::showMessage(const std::string& text) { MessageBoxA(nullptr, text.c_str(), nullptr, MB_OK); }
+
+// ---- pctHook ----
+
+bool HookWindow::create(HWND parent) {
+    static constexpr char kHookClass[] = "Fernshade.pctHook";
+    registerClass(kHookClass, nullptr, nullptr);
+    return Window::create(kHookClass, "", WS_CHILD, 0, 0, 0, kHookWindowSize, kHookWindowSize, parent, nullptr);
+}
+
+LRESULT HookWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CHAR:
+        hookCursorDone = true;
+        return 0;
+    case WM_MOUSEMOVE:
+        // The library may hand over one cursor of its own; it becomes ours to destroy.
+        if (!hookCursorDone) {
+            if (HCURSOR cursor = hooks_.getLastCursor()) {
+                hookCursorDone = true;
+                DestroyCursor(cursor);
+            }
+        }
+        return 0;
+    default: return defaultProcedure(message, wParam, lParam);
+    }
+}
+
+// ---- frmMain ----
+
+FrmMain::FrmMain(ProgramParts parts)
+    : parts_(std::move(parts)),
+      engine_(currentSettings, EnginePorts{*this, hooks_, *this, *this, *this, *this, *this}) {
+    // Initialize event: the extended common controls; a failure changes nothing.
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_USEREX_CLASSES};
+    InitCommonControlsEx(&controls);
+    activeIcon_ = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(FERNSHADE_ICON_ACTIVE));
+    inactiveIcon_ = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(FERNSHADE_ICON_INACTIVE));
+    createWindows();
+}
+
+FrmMain::~FrmMain() = default;
+
+void FrmMain::createWindows() {
+    registerClass(kClassName, GetSysColorBrush(COLOR_WINDOWFRAME), activeIcon_);
+    // A borderless tool window: never in the taskbar or the Alt+Tab list.
+    if (!Window::create(kClassName, kMessageTitle, WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW, 0, 0, 0, 0,
+                        nullptr, nullptr)) {
+        throw std::runtime_error("cannot create the main window");
+    }
+    pctHook_.create(hwnd());
+    buildMenu();
+}
+
+void FrmMain::buildMenu() {
+    menuBar_.reset(CreateMenu());
+    mPopupSys_ = CreatePopupMenu();
+    AppendMenuA(mPopupSys_, MF_STRING, menuId(TrayItem::Exit), "&Exit");
+    AppendMenuA(mPopupSys_, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(mPopupSys_, MF_STRING, menuId(TrayItem::Settings), "&Settings...");
+    AppendMenuA(mPopupSys_, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(mPopupSys_, MF_STRING | MF_CHECKED, menuId(TrayItem::Inactive), "&Inactivate");
+    AppendMenuA(mPopupSys_, MF_STRING | MF_CHECKED, menuId(TrayItem::Active), "&Activate");
+    AppendMenuA(mPopupSys_, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(mPopupSys_, MF_STRING, menuId(TrayItem::Lock), "&Lock");
+    // The menu bar owns the pop-up, so one DestroyMenu frees both.
+    AppendMenuA(menuBar_.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(mPopupSys_), "&SysTray");
+}
+
+void FrmMain::fail(const std::string& message, UINT flags) {
+    showMessage(nullptr, message, flags);
+    endProgramNow(1);
+}
+
+void FrmMain::load() {
+    enableItem(TrayItem::Active, false);                                      // 1
+    pctHook_.hookCursorDone = false;                                          // 2
+    dataFolder_ = environmentValue("APPDATA") + "\\Bluetooth PC Fernshade";  // 3
+    settingsPath_ = dataFolder_ + "\\doc\\settings.txt";
+    writeLog("FERNSHADE! STARTED");  // 4
+    // 5: placePasswordPrompt comes with the cover's password prompt.
+    GetWindowRect(GetDesktopWindow(), &desktopRect_);  // 6
+    // 7: clearLockPolicies comes with the policy switches.
+
+    switch (hooks_.load(programFolder() + "\\dll\\keyblock.dll")) {  // 8, 9
+    case KeyblockLibrary::LoadResult::NoLibrary: fail("Unable to load keyblock dll, Fernshade! terminates!");
+    case KeyblockLibrary::LoadResult::NoEntryPoint: fail("Unable to find entry point, Fernshade! terminates!");
+    case KeyblockLibrary::LoadResult::Loaded: break;
+    }
+    hooks_.installHooks(pctHook_.hwnd());  // 10, 11
+    hooks_.listenOnMouseNow(false);        // 12
+    pumpingWait(kStartupWait);             // 13
+
+    // 14: out of the shell's task list. The window is an unowned hidden tool
+    // window, which no task list shows; say so once more in case a style changed.
+    SetWindowLongPtrA(hwnd(), GWL_EXSTYLE, GetWindowLongPtrA(hwnd(), GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
+
+    tray_.fill(hwnd(), activeIcon_);  // 15
+    tray_.add();
+
+    dispatcher_ = std::make_unique<WindowDispatcher>();  // 16
+    wclHost_ = std::make_unique<wcl::Host>();
+    wclClient_ = std::make_unique<wcl::Client>();
+    wclBluetoothDiscovery_ = std::make_unique<wcl::BluetoothDiscovery>(*parts_.radio, *dispatcher_);
+    wclProximitySender_ = std::make_unique<wcl::ProximitySender>(*parts_.radio, *dispatcher_);
+    presence_ = std::make_unique<PresencePolling>(*wclProximitySender_, *wclBluetoothDiscovery_, *wclHost_,
+                                                  chosenPhones_, plainMessages_);
+    wclHost_->open();
+
+    radioFound_ = WCLFindRadio(*wclBluetoothDiscovery_, bluetoothStack_) != 0;  // 17
+    presence_->setBluetoothStack(bluetoothStack_);
+    // SetBluetoothStack: the settings dialog reads bluetoothStack_ when it opens.
+
+    // 18: loadSettings comes with the settings store; until then the defaults.
+    currentSettings.OperationMode = 0;  // 19
+
+    if (radioFound_) {  // 20
+        currentSettings.BluetoothAccess = 1;
+        WCLSetupProximity(*wclProximitySender_, bluetoothStack_, *presence_);
+        startPhoneSearch();
+    } else {
+        fail(kNoBluetoothMessage);
+    }
+
+    engine_.enterInitialState();  // 21
+    setTimer1Interval(kTimer1Interval);  // 22
+}
+
+void FrmMain::setTimer1Interval(UINT milliseconds) {
+    SetTimer(hwnd(), static_cast<UINT_PTR>(TimerId::Timer1), milliseconds, nullptr);
+    timer1Running_ = true;
+}
+
+LRESULT FrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (tray_.handleTaskbarCreated(message)) return 0;
+    switch (message) {
+    case TrayIcon::kCallbackMessage:
+        if (wParam == TrayIcon::kIconId) onTrayNotify(lParam);
+        return 0;
+    case WM_TIMER:
+        if (wParam == static_cast<UINT_PTR>(TimerId::Timer1) && !ending_) onTimer1();
+        return 0;
+    case WM_COMMAND:
+        if (HIWORD(wParam) == 0) onMenuCommand(static_cast<MenuCommand>(LOWORD(wParam)));
+        return 0;
+    case WM_CLOSE:
+        // Only the exit sequence ends the program.
+        return 0;
+    case WM_DESTROY:
+        releaseSequence();
+        PostQuitMessage(0);
+        return 0;
+    default: return defaultProcedure(message, wParam, lParam);
+    }
+}
+
+void FrmMain::onTimer1() { engine_.tick(); }
+
+void FrmMain::onTrayNotify(LPARAM event) {
+    switch (static_cast<UINT>(event)) {
+    case WM_LBUTTONDBLCLK:
+        if (currentSettings.Active == 1 && !engine_.dialogOpen) lockCommand();
+        break;
+    case WM_RBUTTONUP: showTrayMenu(); break;
+    default: break;
+    }
+}
+
+void FrmMain::showTrayMenu() {
+    SetForegroundWindow(hwnd());
+    POINT at{};
+    GetCursorPos(&at);
+    TrackPopupMenu(mPopupSys_, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, hwnd(), nullptr);
+    // Lets the menu close when the user clicks elsewhere.
+    PostMessageA(hwnd(), WM_NULL, 0, 0);
+}
+
+void FrmMain::onMenuCommand(MenuCommand command) {
+    switch (command) {
+    case MenuCommand::Exit: exitCommand(); break;
+    case MenuCommand::Settings: settingsCommand(); break;
+    case MenuCommand::Inactivate: inactivateCommand(); break;
+    case MenuCommand::Activate: activateCommand(); break;
+    case MenuCommand::Lock: lockCommand(); break;
+    }
+}
+
+void FrmMain::exitCommand() {
+    if (currentSettings.Access == 1 && !askAccessPassword()) return;
+    writeLog("FERNSHADE! EXIT");
+    ending_ = true;
+    KillTimer(hwnd(), static_cast<UINT_PTR>(TimerId::Timer1));
+    KillTimer(hwnd(), static_cast<UINT_PTR>(TimerId::Timer2));
+    timer1Running_ = false;
+    tray_.remove();
+    pumpingWait(kExitWait);
+    // The other windows of the program are all modal and closed by now.
+    DestroyWindow(hwnd());
+}
+
+void FrmMain::releaseSequence() {
+    hooks_.release();  // unhooks keyboard, then mouse, then frees the library
+    stopPhoneSearch();
+    if (wclHost_) wclHost_->close();
+    pumpingWait(kReleaseWait);
+}
+
+void FrmMain::settingsCommand() {
+    if (currentSettings.Access == 1 && !askAccessPassword()) return;
+    writeLog("FERNSHADE! SETTINGS OPENED");
+    stopPhoneSearch();
+    hooks_.listenOnMouseNow(false);
+    engine_.dialogOpen = true;
+    // The settings dialog is not built yet: it closes at once.
+    engine_.dialogOpen = false;
+    const ProtectionState state = engine_.protectionState;
+    if (state == ProtectionState::ACTIVE_MANUALLY) hooks_.listenOnMouseNow(true);
+    if (state == ProtectionState::ACTIVE && currentSettings.Optimize == 1) {
+        hooks_.listenOnMouseNow(true);
+        engine_.idleTicks = 0;
+    }
+    if (hasChosenPhones() && state == ProtectionState::ACTIVE) changeIcon(true);
+    startPhoneSearch();
+}
+
+void FrmMain::inactivateCommand() {
+    if (currentSettings.Access == 1 && !askAccessPassword()) return;
+    writeLog("FERNSHADE! INACTIVATED");
+    engine_.dispatchEvent(StateEvent::command(Command::INACTIVATE));
+    checkItem(TrayItem::Inactive, true);
+    checkItem(TrayItem::Active, false);
+}
+
+void FrmMain::activateCommand() {
+    if (currentSettings.Access == 1 && !askAccessPassword()) return;
+    writeLog("FERNSHADE! ACTIVATED");
+    engine_.dispatchEvent(StateEvent::command(Command::ACTIVATE));
+    checkItem(TrayItem::Inactive, false);
+    checkItem(TrayItem::Active, true);
+}
+
+void FrmMain::lockCommand() { engine_.dispatchEvent(StateEvent::command(Command::LOCK_NOW)); }
+
+bool FrmMain::askAccessPassword() {
+    // The access prompt is not built yet; until it is, nothing is guarded.
+    return true;
+}
+
+void FrmMain::writeLog(const std::string& event) {
+    (void)event;  // the security log is not built yet
+}
+
+// ---- TrayPort ----
+
+void FrmMain::enableItem(TrayItem item, bool enabled) {
+    EnableMenuItem(mPopupSys_, menuId(item), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+void FrmMain::checkItem(TrayItem item, bool checked) {
+    CheckMenuItem(mPopupSys_, menuId(item), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void FrmMain::changeIcon(bool iconOn) { tray_.changeIcon(iconOn ? activeIcon_ : inactiveIcon_); }
+
+// ---- CoverPort ----
+
+bool FrmMain::isDesktopLocked() { return parts_.session->isDesktopLocked(); }
+
+void FrmMain::allwaysOnTop() {
+    SetWindowPos(hwnd(), HWND_TOPMOST, 0, 0, desktopRect_.right, desktopRect_.bottom, SWP_SHOWWINDOW);
+    SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, TRUE, nullptr, 0);
+}
+
+void FrmMain::focusCover() { SetFocus(hwnd()); }
+
+void FrmMain::moveBackground() {}
+
+std::string FrmMain::passwordText() { return {}; }
+
+void FrmMain::clearPasswordText() {}
+
+// ---- LockingPort ----
+
+void FrmMain::lockComputer() {
+    writeLog("COMPUTER LOCKED");
+    if (currentSettings.DefaultLogoff != 0) {
+        parts_.session->lockWorkStation();
+        return;
+    }
+    ShowCursor(FALSE);
+    setTimer1Interval(kLockedTimer1Interval);
+    hooks_.blockKey(true);
+    engine_.presentTicks = 0;
+    allwaysOnTop();
+}
+
+void FrmMain::unlockComputer() {
+    writeLog("COMPUTER UNLOCKED");
+    setTimer1Interval(kTimer1Interval);
+    KillTimer(hwnd(), static_cast<UINT_PTR>(TimerId::Timer2));
+    hooks_.blockKey(false);
+    engine_.absentTicks = 0;
+    ShowWindow(hwnd(), SW_HIDE);
+    ShowCursor(TRUE);
+}
+
+void FrmMain::wrongCoverPassword() {}
+
+bool FrmMain::isUserPassword(const std::string& typed) {
+    (void)typed;
+    return false;
+}
+
+void FrmMain::saveActive(std::int32_t active) { currentSettings.Active = active; }
+
+// ---- PresencePort ----
+
+int FrmMain::isPhoneNear() { return presence_->isPhoneNear(); }
+
+void FrmMain::startPhoneSearch() {
+    if (!presence_->startPhoneSearch()) fail(kSearchStartFailedMessage, MB_OK | MB_ICONINFORMATION);
+}
+
+void FrmMain::stopPhoneSearch() {
+    if (presence_) presence_->stopPhoneSearch();
+}
+
+bool FrmMain::hasChosenPhones() const { return !colFavorites_.empty(); }
+
+// ---- Entry procedure ----
+
+int runProgram(ProgramParts parts) {
+    try {
+        FrmMain frmMain(std::move(parts));
+        frmMain.load();
+        MSG msg;
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "fernshade: %s\n", error.what());
+        return 1;
+    }
+}
+
+}  // namespace fernshade::win32

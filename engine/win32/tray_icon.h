@@ -1,0 +1,33 @@
+// The notification-area icon: owns its record for the whole run, and adds
+// itself again when Explorer restarts and broadcasts "TaskbarCreated".
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+namespace fernshade::win32 {
+
+class TrayIcon {
+public:
+    // Not WM_LBUTTONDOWN: a press on the cover must never read as a tray event.
+    static constexpr UINT kCallbackMessage = WM_APP + 1;
+    static constexpr UINT kIconId = 1;
+
+    // Fills the record (the shell's first, 88-byte form on 32-bit Windows).
+    void fill(HWND owner, HICON icon);
+    void add();
+    void changeIcon(HICON icon);
+    void remove();
+    // Call for every message: true when it was the shell's restart broadcast.
+    bool handleTaskbarCreated(UINT message);
+
+    bool added() const { return added_; }
+    const NOTIFYICONDATAA& data() const { return data_; }
+
+private:
+    NOTIFYICONDATAA data_{};
+    bool added_ = false;
+    UINT taskbarCreated_ = RegisterWindowMessageA("TaskbarCreated");
+};
+
+}  // namespace fernshade::win32

@@ -1,0 +1,63 @@
+// Small Win32 helpers shared by the program's windows: owned handles, the
+// program's message boxes, and a wait that keeps the thread's messages moving.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <utility>
+
+namespace fernshade::win32 {
+
+inline constexpr char kMessageTitle[] = "Bluetooth PC Fernshade!";
+
+// Owns one handle and releases it with Release. Move-only.
+template <class Handle, auto Release, Handle Empty = Handle{}>
+class Owned {
+public:
+    Owned() = default;
+    explicit Owned(Handle handle) : handle_(handle) {}
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    Owned(Owned&& other) noexcept : handle_(std::exchange(other.handle_, Empty)) {}
+    Owned& operator=(Owned&& other) noexcept {
+        if (this != &other) reset(std::exchange(other.handle_, Empty));
+        return *this;
+    }
+    ~Owned() { reset(); }
+
+    Handle get() const { return handle_; }
+    explicit operator bool() const { return handle_ != Empty; }
+    Handle release() { return std::exchange(handle_, Empty); }
+    void reset(Handle handle = Empty) {
+        if (handle_ != Empty) Release(handle_);
+        handle_ = handle;
+    }
+
+private:
+    Handle handle_ = Empty;
+};
+
+using OwnedModule = Owned<HMODULE, FreeLibrary>;
+using OwnedHook = Owned<HHOOK, UnhookWindowsHookEx>;
+using OwnedMenu = Owned<HMENU, DestroyMenu>;
+using OwnedKey = Owned<HKEY, RegCloseKey>;
+
+// Waits `milliseconds` while still dispatching this thread's messages, so that
+// a low-level hook owned by the thread keeps being answered (Windows drops a
+// hook that stops answering). Timer messages are left in the queue.
+void pumpingWait(DWORD milliseconds);
+
+// The folder of the running program, without a trailing backslash.
+std::string programFolder();
+
+// A modal box titled with the program's title.
+int showMessage(HWND owner, const std::string& text, UINT flags = MB_OK);
+
+// Ends the process at once, without the exit sequence.
+[[noreturn]] void endProgramNow(UINT exitCode);
+
+// The value of an environment variable, empty when unset.
+std::string environmentValue(const char* name);
+
+}  // namespace fernshade::win32

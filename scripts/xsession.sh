@@ -1,0 +1,39 @@
+# Sourced by the scripts that run Windows programs: a private X display with a
+# window manager, and a Wine prefix of our own with its server kept running.
+
+start_x_session() {  # state folder
+    local state=$1
+    mkdir -p "$state"
+    local display=
+    for n in $(seq 90 130); do
+        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=$n; break; fi
+    done
+    [ -n "$display" ] || { echo "no free X display" >&2; return 1; }
+    Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$state/xvfb.log" 2>&1 &
+    X_SESSION_XVFB=$!
+    export DISPLAY=":$display"
+    for _ in $(seq 100); do
+        [ -e "/tmp/.X11-unix/X$display" ] && break
+        sleep 0.1
+    done
+    openbox >"$state/openbox.log" 2>&1 &
+    X_SESSION_WM=$!
+
+    export WINEPREFIX=${WINEPREFIX:-"$state/wineprefix"}
+    export WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree,mshtml="
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        timeout 300 wineboot -i >"$state/wineboot.log" 2>&1
+        # No sound card here: keep Wine from looking for one.
+        timeout 60 wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d "" /f >/dev/null 2>&1
+    fi
+    wineserver -p >/dev/null 2>&1 &
+    return 0
+}
+
+stop_x_session() {
+    wineserver -k >/dev/null 2>&1 || true
+    [ -n "${X_SESSION_WM:-}" ] && kill "$X_SESSION_WM" 2>/dev/null
+    [ -n "${X_SESSION_XVFB:-}" ] && kill "$X_SESSION_XVFB" 2>/dev/null
+    return 0
+}
