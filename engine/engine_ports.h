@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace fernshade {
 
@@ -74,6 +75,73 @@ class ActiveSettingPort {
 public:
     virtual ~ActiveSettingPort() = default;
     virtual void saveActive(std::int32_t active) = 0;
+};
+
+// The security log: one dated line per event, failures silent.
+class LogPort {
+public:
+    virtual ~LogPort() = default;
+    virtual void writeLog(std::string_view event) = 0;
+};
+
+// The cover window as the lock and unlock sequences drive it.
+class CoverWindowPort {
+public:
+    virtual ~CoverWindowPort() = default;
+    virtual void loadLockBackground() = 0;
+    // The warning label above the password prompt.
+    virtual void setLastAttempt(const std::string& text) = 0;
+    // One step of Windows' cursor display count.
+    virtual void showCursor(bool show) = 0;
+    virtual void setTimer1Interval(unsigned milliseconds) = 0;
+    // Topmost over the whole desktop, shown, and the screen saver kept off.
+    virtual void showCover() = 0;
+    virtual void hideCover() = 0;
+    // The password prompt and its 15-second timer.
+    virtual void stopPromptTimer() = 0;
+    virtual void hidePrompt() = 0;
+};
+
+// Sound, monitor and command lines around a lock.
+class SideActionsPort {
+public:
+    virtual ~SideActionsPort() = default;
+    virtual void playActionSound() = 0;
+    virtual void monitorOff() = 0;
+    virtual void monitorOn() = 0;
+    // Asks the shell to open the command line; empty runs nothing.
+    virtual void executeFile(const std::string& commandLine) = 0;
+};
+
+// Windows' own workstation lock.
+class WorkstationLockPort {
+public:
+    virtual ~WorkstationLockPort() = default;
+    virtual void lockWorkStation() = 0;
+};
+
+// Writes the four policy values that switch off Windows' ways around the cover.
+class LockPoliciesPort {
+public:
+    virtual ~LockPoliciesPort() = default;
+    virtual void applyLockPolicies() = 0;
+    virtual void clearLockPolicies() = 0;
+};
+
+// Logs the Windows user off by force. Throws when Windows refuses.
+class SessionEndPort {
+public:
+    virtual ~SessionEndPort() = default;
+    virtual void forcedLogoff() = 0;
+};
+
+// The access prompt: returns the text typed, or "Cancel".
+class AccessPromptPort {
+public:
+    virtual ~AccessPromptPort() = default;
+    virtual std::string showAccessPrompt() = 0;
+    // A message box with the information icon; returns when it is closed.
+    virtual void showInformation(const std::string& text) = 0;
 };
 
 }  // namespace fernshade

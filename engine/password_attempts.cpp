@@ -1,0 +1,88 @@
+#include "engine/password_attempts.h"
+
+#include <limits>
+
+#include "engine/protection_engine.h"
+
+namespace fernshade {
+
+namespace {
+
+constexpr char kPasswordFailed[] = "FERNSHADE! PASSWORD FAILED";
+constexpr char kPasswordFailedLoggingOut[] = "FERNSHADE! PASSWORD FAILED LOGGING OUT";
+
+template <class Step>
+void ignoringErrors(Step step) noexcept {
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+PasswordAttempts::PasswordAttempts(const Settings& settings, PasswordAttemptsPorts ports)
+    : settings_(settings), ports_(ports) {}
+
+void PasswordAttempts::wrongCoverPassword() {
+    ports_.log.writeLog(kPasswordFailed);
+    if (settings_.LogonSecurity != 1) return;
+    ++failedPasswords;
+    if (failedPasswords == settings_.LogonAttempts) {
+        ports_.cover.setLastAttempt("Logoff!");
+        ports_.log.writeLog(kPasswordFailedLoggingOut);
+        ports_.sessionEnd.forcedLogoff();
+    }
+    if (static_cast<std::int64_t>(settings_.LogonAttempts) == static_cast<std::int64_t>(failedPasswords) + 1) {
+        ports_.cover.setLastAttempt("Last logon attempt before logoff!");
+    }
+}
+
+void PasswordAttempts::wrongAccessPassword() {
+    ignoringErrors([&] { ports_.log.writeLog(kPasswordFailed); });
+    if (settings_.LogonSecurity != 1) {
+        ignoringErrors([&] { ports_.prompt.showInformation("Incorrect password!"); });
+        return;
+    }
+    ++failedPasswords;
+    const std::int64_t left = static_cast<std::int64_t>(settings_.LogonAttempts) - failedPasswords;
+    // The count is shown as a 16-bit number; one that does not fit shows nothing.
+    if (left >= std::numeric_limits<std::int16_t>::min() && left <= std::numeric_limits<std::int16_t>::max()) {
+        ignoringErrors([&] {
+            ports_.prompt.showInformation(
+                left == 1 ? std::string("Incorrect password! Only one log in attempt left, before login out the user!")
+                          : "Incorrect password! Number of log in attempt left: " + std::to_string(left));
+        });
+    }
+    if (failedPasswords == settings_.LogonAttempts) {
+        ignoringErrors([&] { ports_.log.writeLog(kPasswordFailedLoggingOut); });
+        ignoringErrors([&] { ports_.sessionEnd.forcedLogoff(); });
+    }
+}
+
+bool PasswordAttempts::askAccessPassword() noexcept {
+    bool accepted = false;
+    ignoringErrors([&] { ports_.hooks.listenOnMouseNow(false); });
+    if (engine_) engine_->dialogOpen = true;
+    std::string entered;
+    bool answered = false;
+    ignoringErrors([&] {
+        entered = ports_.prompt.showAccessPrompt();
+        answered = true;
+    });
+    if (answered) {
+        bool right = false;
+        ignoringErrors([&] { right = ports_.password.isUserPassword(entered); });
+        if (right) {
+            failedPasswords = 0;
+            accepted = true;
+        } else if (entered != kCancelAnswer) {
+            wrongAccessPassword();
+        }
+    }
+    ignoringErrors([&] { ports_.hooks.listenOnMouseNow(true); });
+    if (engine_) engine_->dialogOpen = false;
+    return accepted;
+}
+
+}  // namespace fernshade

@@ -1,0 +1,50 @@
+// Judging passwords outside the cover, and what wrong passwords do anywhere:
+// each is logged and, with LogonSecurity on, counted toward a forced logoff.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/engine_ports.h"
+#include "settings/settings.h"
+
+namespace fernshade {
+
+class ProtectionEngine;
+
+inline constexpr char kCancelAnswer[] = "Cancel";
+
+struct PasswordAttemptsPorts {
+    LogPort& log;
+    CoverWindowPort& cover;
+    SessionEndPort& sessionEnd;
+    AccessPromptPort& prompt;
+    PasswordCheckPort& password;
+    InputHookPort& hooks;
+};
+
+class PasswordAttempts {
+public:
+    PasswordAttempts(const Settings& settings, PasswordAttemptsPorts ports);
+    // The engine whose dialogOpen flag the access prompt sets.
+    void bind(ProtectionEngine& engine) { engine_ = &engine; }
+
+    // Wrong password typed on the cover. Throws when the forced logoff fails;
+    // the state handler then keeps the cover up.
+    void wrongCoverPassword();
+    // The access prompt before a guarded tray command: true when the right
+    // password was typed. Nothing escapes it.
+    bool askAccessPassword() noexcept;
+
+    // Wrong passwords since the last right one or unlock, both places together.
+    std::int32_t failedPasswords = 0;
+
+private:
+    void wrongAccessPassword();
+
+    const Settings& settings_;
+    PasswordAttemptsPorts ports_;
+    ProtectionEngine* engine_ = nullptr;
+};
+
+}  // namespace fernshade
