@@ -37,3 +37,16 @@ foreach(program fernshade fernshade-sim)
     set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${FERNSHADE_DIST_DIR}")
     add_dependencies(${program} keyblock)
 endforeach()
+
+# The cover's two pictures lie in the program folder.
+set(FERNSHADE_PICTURES)
+foreach(picture fernshade.jpg fernshade_square.jpg)
+    set(source "${CMAKE_SOURCE_DIR}/resources/${picture}")
+    if(EXISTS "${source}")
+        add_custom_command(OUTPUT "${FERNSHADE_DIST_DIR}/${picture}"
+            COMMAND ${CMAKE_COMMAND} -E copy_if_different "${source}" "${FERNSHADE_DIST_DIR}/${picture}"
+            DEPENDS "${source}")
+        list(APPEND FERNSHADE_PICTURES "${FERNSHADE_DIST_DIR}/${picture}")
+    endif()
+endforeach()
+add_custom_target(program_pictures ALL DEPENDS ${FERNSHADE_PICTURES})

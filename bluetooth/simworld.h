@@ -1,0 +1,93 @@
+// The simulated world of fernshade-sim.exe: a plain-text control file that
+// says which radios the PC has, which devices are in range, how long passes
+// and discoveries take, and which calls fail. Tests rewrite the file to move
+// phones; the program reads it afresh at every use.
+//
+// Statements, one per line (blank lines and lines starting with '#' ignored):
+//   radio CODE                  a radio of stack type CODE (decimal, may be negative)
+//   fail enumerate|start|discover|logoff
+//   pass MS                     1..86400000, default 500
+//   discover MS                 0..86400000, default 1500
+//   desktop locked
+//   device ADDRESS COD NAME     ADDRESS AA:BB:CC:DD:EE:FF (hex, any case);
+//                               COD hex (0x optional, at most 0xFFFFFF) or '-';
+//                               NAME the rest of the line, or '-'
+// Keywords are lower case. Words are separated by blanks or tabs; lines may end
+// in LF or CR LF. A statement that cannot be read is ignored and gives a
+// warning; the rest of the file still counts. A device line without a NAME
+// keeps the device, with a name that cannot be read, and warns.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fernshade {
+
+struct SimDevice {
+    std::string address;
+    std::optional<std::int32_t> cod;
+    std::optional<std::string> name;
+
+    bool operator==(const SimDevice&) const = default;
+};
+
+struct SimWorld {
+    std::vector<std::int32_t> radios;
+    bool failEnumerate = false;
+    bool failStart = false;
+    bool failDiscover = false;
+    bool failLogoff = false;
+    std::chrono::milliseconds passInterval{500};
+    std::chrono::milliseconds discoverTime{1500};
+    bool desktopLocked = false;
+    std::vector<SimDevice> devices;
+    // "line N: what was wrong", one per statement that was ignored or only half read.
+    std::vector<std::string> warnings;
+};
+
+SimWorld parseSimWorld(std::string_view text);
+
+// A path as the program should open it. On Windows (Wine) a Unix path, one
+// starting with '/', becomes "Z:" followed by the path with '\' for '/';
+// anything else is used as it is.
+std::string toWinePath(std::string_view path);
+
+// The path in an environment variable, fit for this host; empty when the
+// variable is unset or empty.
+std::filesystem::path pathFromEnvironment(const char* variable);
+
+constexpr const char* kSimWorldVariable = "FERNSHADE_SIMWORLD";
+constexpr const char* kSimTraceVariable = "FERNSHADE_SIMTRACE";
+
+// Reads the control file afresh at every call; thread-safe. A missing or
+// unreadable file, or an empty path, is a world with no radio. Warnings go to
+// the sink (when set) once per distinct set of warnings, so a file read at
+// every pass does not repeat them.
+class SimWorldReader {
+public:
+    using WarningSink = std::function<void(const std::string&)>;
+
+    explicit SimWorldReader(std::filesystem::path controlFile, WarningSink sink = {});
+    static SimWorldReader fromEnvironment(WarningSink sink = {});
+
+    SimWorld read() const;
+    const std::filesystem::path& controlFile() const { return controlFile_; }
+
+private:
+    std::filesystem::path controlFile_;
+    WarningSink sink_;
+    mutable std::mutex mutex_;
+    mutable std::vector<std::string> lastReported_;
+};
+
+// Writes each warning to standard error as one line.
+SimWorldReader::WarningSink stderrWarningSink();
+
+}  // namespace fernshade

@@ -1,0 +1,233 @@
+#include "bluetooth/wcl.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace fernshade::wcl {
+
+namespace {
+
+template <typename List>
+void checkIndex(const List& list, long index, const char* what) {
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size()) {
+        throw std::out_of_range(what);
+    }
+}
+
+}  // namespace
+
+long RadioList::count() const { return static_cast<long>(radios_.size()); }
+
+const Radio& RadioList::item(long index) const {
+    checkIndex(radios_, index, "radio index out of range");
+    return radios_[static_cast<std::size_t>(index)];
+}
+
+void RadioList::add(const Radio& radio) { radios_.push_back(radio); }
+
+void RadioList::clear() { radios_.clear(); }
+
+long Device::classOfDevice(const Radio&, long& value) const {
+    if (!cod) return kErrorNotAvailable;
+    value = *cod;
+    return kSuccess;
+}
+
+long Device::name(const Radio&, std::string& value) const {
+    if (!deviceName) return kErrorNotAvailable;
+    value = *deviceName;
+    return kSuccess;
+}
+
+long DeviceList::count() const { return static_cast<long>(devices_.size()); }
+
+const Device& DeviceList::item(long index) const {
+    checkIndex(devices_, index, "device index out of range");
+    return devices_[static_cast<std::size_t>(index)];
+}
+
+void DeviceList::add(Device device) { devices_.push_back(std::move(device)); }
+
+void StopSignal::requestStop() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+}
+
+void StopSignal::reset() {
+    std::lock_guard lock(mutex_);
+    stop_ = false;
+}
+
+bool StopSignal::stopRequested() const {
+    std::lock_guard lock(mutex_);
+    return stop_;
+}
+
+bool StopSignal::sleepFor(std::chrono::milliseconds duration) const {
+    std::unique_lock lock(mutex_);
+    return !wake_.wait_for(lock, duration, [this] { return stop_; });
+}
+
+long Host::open() {
+    open_ = true;
+    return kSuccess;
+}
+
+long Host::close() {
+    open_ = false;
+    return kSuccess;
+}
+
+long Host::resultQuery(long) { return kSuccess; }
+
+// Posted closures outlive neither check: they hold this block, which the owner
+// detaches from in its destructor, and compare the generation of the run that
+// posted them with the current one. Both fields are touched on the UI thread only.
+struct BluetoothDiscovery::Shared {
+    BluetoothDiscovery* owner = nullptr;
+    std::uint64_t generation = 0;
+};
+
+BluetoothDiscovery::BluetoothDiscovery(RadioBackend& backend, UiDispatcher& ui)
+    : backend_(backend), ui_(ui), shared_(std::make_shared<Shared>()) {
+    shared_->owner = this;
+}
+
+BluetoothDiscovery::~BluetoothDiscovery() {
+    stop_.requestStop();
+    joinWorker();
+    shared_->owner = nullptr;
+}
+
+void BluetoothDiscovery::joinWorker() {
+    if (worker_.joinable()) worker_.join();
+}
+
+long BluetoothDiscovery::enumRadios(RadioList& list) {
+    list.clear();
+    try {
+        const long result = backend_.enumerateRadios(list);
+        if (result != kSuccess) list.clear();
+        return result;
+    } catch (...) {
+        list.clear();
+        return kErrorEnumerate;
+    }
+}
+
+long BluetoothDiscovery::discover(const Radio& radio, std::uint8_t inquiryLength) {
+    if (running_) return kErrorBusy;
+    // The last run has posted its result already; its thread is at its very end.
+    joinWorker();
+    long prepared = kErrorNotStarted;
+    try {
+        prepared = backend_.prepareDiscovery(radio);
+    } catch (...) {
+    }
+    if (prepared != kSuccess) return prepared;
+
+    stop_.reset();
+    const std::uint64_t generation = ++shared_->generation;
+    try {
+        worker_ = std::thread([this, shared = shared_, generation, radio, inquiryLength]() noexcept {
+            std::optional<DeviceList> devices;
+            try {
+                devices = backend_.runDiscovery(radio, inquiryLength, stop_);
+            } catch (...) {
+                devices.reset();
+            }
+            if (stop_.stopRequested()) return;
+            try {
+                ui_.post([shared, generation, radio, devices = std::move(devices)] {
+                    if (shared->owner && shared->generation == generation) {
+                        shared->owner->finish(radio, devices);
+                    }
+                });
+            } catch (...) {
+            }
+        });
+    } catch (...) {
+        return kErrorNotStarted;
+    }
+    running_ = true;
+    return kSuccess;
+}
+
+void BluetoothDiscovery::finish(const Radio& radio, const std::optional<DeviceList>& devices) {
+    running_ = false;
+    if (OnDiscoveryComplete) OnDiscoveryComplete(radio, devices ? &*devices : nullptr);
+}
+
+struct ProximitySender::Shared {
+    ProximitySender* owner = nullptr;
+    std::uint64_t generation = 0;
+};
+
+ProximitySender::ProximitySender(RadioBackend& backend, UiDispatcher& ui)
+    : backend_(backend), ui_(ui), shared_(std::make_shared<Shared>()) {
+    shared_->owner = this;
+}
+
+ProximitySender::~ProximitySender() {
+    stop();
+    shared_->owner = nullptr;
+}
+
+void ProximitySender::setPassTimeLimit(std::uint8_t seconds) { options_.passTimeLimitSeconds = seconds; }
+void ProximitySender::setRememberPasses(std::uint8_t passes) { options_.rememberPasses = passes; }
+void ProximitySender::setPassInterval(std::uint8_t seconds) { options_.passIntervalSeconds = seconds; }
+void ProximitySender::setInquiryEachPass(bool on) { options_.inquiryEachPass = on; }
+void ProximitySender::setPagesAtOnce(std::uint8_t count) { options_.pagesAtOnce = count; }
+void ProximitySender::setAbsentRetryPasses(std::uint8_t passes) { options_.absentRetryPasses = passes; }
+
+long ProximitySender::start() {
+    if (active_) return kSuccess;
+    long prepared = kErrorNotStarted;
+    try {
+        prepared = backend_.prepareProximity(options_, firstRadio_, secondRadio_);
+    } catch (...) {
+    }
+    if (prepared != kSuccess) return prepared;
+
+    stop_.reset();
+    const std::uint64_t generation = ++shared_->generation;
+    try {
+        worker_ = std::thread(&ProximitySender::runPasses, this, shared_, generation, options_);
+    } catch (...) {
+        return kErrorNotStarted;
+    }
+    active_ = true;
+    return kSuccess;
+}
+
+void ProximitySender::stop() {
+    stop_.requestStop();
+    if (worker_.joinable()) worker_.join();
+    // Passes already queued on the UI thread carry the old generation and are dropped.
+    ++shared_->generation;
+    active_ = false;
+}
+
+void ProximitySender::runPasses(std::shared_ptr<Shared> shared, std::uint64_t generation,
+                                ProximityOptions options) noexcept {
+    try {
+        while (!stop_.stopRequested()) {
+            DeviceList devices = backend_.runSearchPass(options, stop_);
+            if (stop_.stopRequested()) return;
+            ui_.post([shared, generation, devices = std::move(devices)] {
+                if (shared->owner && shared->generation == generation && shared->owner->OnDevicesFound) {
+                    shared->owner->OnDevicesFound(devices);
+                }
+            });
+            if (!stop_.sleepFor(backend_.passInterval(options))) return;
+        }
+    } catch (...) {
+        // A backend that fails ends the passes; the sender reads active until stopped,
+        // as the program then simply sees no phone.
+    }
+}
+
+}  // namespace fernshade::wcl

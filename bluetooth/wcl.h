@@ -1,0 +1,229 @@
+// Our own small Bluetooth component with the object model the program is
+// written against: host, client, discovery, proximity sender, radios and
+// devices. The radio work itself is done by a RadioBackend (the Windows
+// Bluetooth API or the simulated radio); this layer owns the worker threads
+// and makes sure every event reaches the user-interface thread.
+//
+// Threading contract: every member of Host, BluetoothDiscovery and
+// ProximitySender is called on the user-interface thread, and their events
+// are raised there too, through the UiDispatcher. Backends are called from
+// worker threads and must be safe to call from two of them at once (one
+// discovery and one sender).
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fernshade::wcl {
+
+// Result codes. The program only ever tests for 0.
+constexpr long kSuccess = 0;
+constexpr long kErrorNotAvailable = 1;  // a device value that cannot be read
+constexpr long kErrorEnumerate = 2;     // the radios could not be listed
+constexpr long kErrorNotStarted = 3;    // the backend refused to start
+constexpr long kErrorBusy = 4;          // a discovery is already running
+constexpr long kErrorNotSupported = 5;  // the backend cannot do this at all
+
+// Stack type codes of a radio. Other values are stacks we do not know.
+constexpr std::int32_t kStackBlueSoleil = 0;
+constexpr std::int32_t kStackMicrosoft = 1;
+constexpr std::int32_t kStackToshiba = 2;
+constexpr std::int32_t kStackWidComm = 3;
+
+struct Radio {
+    std::int32_t stackType = kStackBlueSoleil;
+};
+
+// count() and item() with an index outside 0..count()-1 throws std::out_of_range.
+class RadioList {
+public:
+    long count() const;
+    const Radio& item(long index) const;
+    void add(const Radio& radio);
+    void clear();
+
+private:
+    std::vector<Radio> radios_;
+};
+
+struct Device {
+    std::string address;                    // "AA:BB:CC:DD:EE:FF"
+    std::optional<std::int32_t> cod;        // empty: the class cannot be read
+    std::optional<std::string> deviceName;  // empty: the name cannot be read
+
+    // 0 and the value when it can be read; kErrorNotAvailable and the out
+    // parameter untouched when not. The radio does not change the answer.
+    long classOfDevice(const Radio& radio, long& value) const;
+    long name(const Radio& radio, std::string& value) const;
+};
+
+class DeviceList {
+public:
+    long count() const;
+    const Device& item(long index) const;  // std::out_of_range outside 0..count()-1
+    void add(Device device);
+
+private:
+    std::vector<Device> devices_;
+};
+
+// Runs a closure on the user-interface thread, later, in order. post() may be
+// called from any thread.
+class UiDispatcher {
+public:
+    virtual ~UiDispatcher() = default;
+    virtual void post(std::function<void()> task) = 0;
+};
+
+// Lets a worker thread wait and be woken early by stop(). Thread-safe.
+class StopSignal {
+public:
+    void requestStop();
+    void reset();
+    bool stopRequested() const;
+    // Waits up to `duration`; false when a stop was requested (at once or during the wait).
+    bool sleepFor(std::chrono::milliseconds duration) const;
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable wake_;
+    bool stop_ = false;
+};
+
+// The six options of the proximity sender, in the order the program writes
+// them, with what our backends make of them. The values are the program's own.
+struct ProximityOptions {
+    std::uint8_t passTimeLimitSeconds = 20;  // 1: a pass is cut off after this long
+    std::uint8_t rememberPasses = 3;         // 2: a phone seen in one of the last N passes counts as seen
+    std::uint8_t passIntervalSeconds = 1;    // 3: pause between two passes
+    bool inquiryEachPass = false;            // 4: also run a general inquiry in each pass
+    std::uint8_t pagesAtOnce = 1;            // 5: devices paged at the same time
+    std::uint8_t absentRetryPasses = 7;      // 6: an absent phone is paged again only every N passes
+};
+
+// What a radio backend supplies. enumerateRadios and the two prepare calls run
+// on the user-interface thread and must return quickly; runDiscovery and
+// runSearchPass run on worker threads, block, and should return soon once
+// `stop` is requested.
+class RadioBackend {
+public:
+    virtual ~RadioBackend() = default;
+
+    // Fills `list` (it arrives empty); kSuccess or an error code.
+    virtual long enumerateRadios(RadioList& list) = 0;
+
+    // kSuccess when a discovery on `radio` may begin now.
+    virtual long prepareDiscovery(const Radio& radio) = 0;
+    // One discovery; an empty optional when it failed. `inquiryLength` counts
+    // units of 1.28 s, the Bluetooth inquiry unit.
+    virtual std::optional<DeviceList> runDiscovery(const Radio& radio, std::uint8_t inquiryLength,
+                                                   const StopSignal& stop) = 0;
+
+    // kSuccess when the sender may begin its passes.
+    virtual long prepareProximity(const ProximityOptions& options, const Radio& first,
+                                  const Radio& second) = 0;
+    // One search pass: the devices seen.
+    virtual DeviceList runSearchPass(const ProximityOptions& options, const StopSignal& stop) = 0;
+    // The pause after a pass before the next one begins.
+    virtual std::chrono::milliseconds passInterval(const ProximityOptions& options) = 0;
+};
+
+// Open and close of the component; the program ignores every result.
+class Host {
+public:
+    long open();
+    long close();
+    long resultQuery(long code);
+    bool isOpen() const { return open_; }
+
+private:
+    bool open_ = false;
+};
+
+class Client {};
+
+// One-shot device discovery. One discovery at a time: a second request while
+// one runs is refused with kErrorBusy. OnDiscoveryComplete is raised once per
+// started discovery, with nullptr when it failed.
+class BluetoothDiscovery {
+public:
+    BluetoothDiscovery(RadioBackend& backend, UiDispatcher& ui);
+    ~BluetoothDiscovery();
+    BluetoothDiscovery(const BluetoothDiscovery&) = delete;
+    BluetoothDiscovery& operator=(const BluetoothDiscovery&) = delete;
+
+    long discover(const Radio& radio, std::uint8_t inquiryLength);  // 0 = started
+    long enumRadios(RadioList& list);                                // 0 = success; list is refilled
+    bool running() const { return running_; }
+
+    std::function<void(const Radio&, const DeviceList*)> OnDiscoveryComplete;
+
+private:
+    struct Shared;
+    void finish(const Radio& radio, const std::optional<DeviceList>& devices);
+    void joinWorker();
+
+    RadioBackend& backend_;
+    UiDispatcher& ui_;
+    std::shared_ptr<Shared> shared_;
+    StopSignal stop_;
+    std::thread worker_;
+    bool running_ = false;
+};
+
+// Searches again and again on one worker thread while active and raises
+// OnDevicesFound with each pass. After stop() returns, no OnDevicesFound is
+// raised any more, not even for a pass already on its way.
+class ProximitySender {
+public:
+    ProximitySender(RadioBackend& backend, UiDispatcher& ui);
+    ~ProximitySender();
+    ProximitySender(const ProximitySender&) = delete;
+    ProximitySender& operator=(const ProximitySender&) = delete;
+
+    // The six options in the program's order; they take effect at the next start().
+    void setPassTimeLimit(std::uint8_t seconds);
+    void setRememberPasses(std::uint8_t passes);
+    void setPassInterval(std::uint8_t seconds);
+    void setInquiryEachPass(bool on);
+    void setPagesAtOnce(std::uint8_t count);
+    void setAbsentRetryPasses(std::uint8_t passes);
+    const ProximityOptions& options() const { return options_; }
+
+    // The radio the passes page with, and the one the optional inquiry uses.
+    void setFirstRadio(const Radio& radio) { firstRadio_ = radio; }
+    void setSecondRadio(const Radio& radio) { secondRadio_ = radio; }
+    const Radio& firstRadio() const { return firstRadio_; }
+    const Radio& secondRadio() const { return secondRadio_; }
+
+    bool active() const { return active_; }
+    long start();  // 0 = started (also when already active)
+    void stop();   // no effect when not active
+
+    std::function<void(const DeviceList&)> OnDevicesFound;
+
+private:
+    struct Shared;
+    void runPasses(std::shared_ptr<Shared> shared, std::uint64_t generation,
+                   ProximityOptions options) noexcept;
+
+    RadioBackend& backend_;
+    UiDispatcher& ui_;
+    ProximityOptions options_;
+    Radio firstRadio_;
+    Radio secondRadio_;
+    std::shared_ptr<Shared> shared_;
+    StopSignal stop_;
+    std::thread worker_;
+    bool active_ = false;
+};
+
+}  // namespace fernshade::wcl

@@ -1,0 +1,28 @@
+// The password store wired to the Windows side: the VB settings store in the
+// registry, CNG, and a message box.
+#pragma once
+
+#include "platform/win32/user_settings.h"
+#include "security/password_store.h"
+#include "security/win32/cng_password_crypto.h"
+#include "security/win32/password_message_box.h"
+
+namespace fernshade {
+
+class WindowsPasswordStore {
+public:
+    explicit WindowsPasswordStore(PasswordStoreLocation location = {})
+        : store_(settings_, crypto_, alert_, std::move(location)) {}
+    WindowsPasswordStore(const WindowsPasswordStore&) = delete;
+    WindowsPasswordStore& operator=(const WindowsPasswordStore&) = delete;
+
+    PasswordStore& store() { return store_; }
+
+private:
+    WinUserSettings settings_;
+    CngPasswordCrypto crypto_;
+    PasswordMessageBox alert_;
+    PasswordStore store_;
+};
+
+}  // namespace fernshade
