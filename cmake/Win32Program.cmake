@@ -10,7 +10,7 @@ set_target_properties(keyblock PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY "${FERNSHADE_DIST_DIR}/dll"
     LIBRARY_OUTPUT_DIRECTORY "${FERNSHADE_DIST_DIR}/dll")
 # Exports by the plain names of the .def file, not stdcall-decorated ones.
-target_link_options(keyblock PRIVATE -Wl,--kill-at)
+target_link_options(keyblock PRIVATE -Wl,--kill-at -Wl,--enable-stdcall-fixup)
 target_link_libraries(keyblock PRIVATE user32)
 
 set(FERNSHADE_WIN32_SOURCES)

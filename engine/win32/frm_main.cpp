@@ -8,13 +8,13 @@
 #include "bluetooth/stack_detection.h"
 #include "bluetooth/win32/window_dispatcher.h"
 #include "engine/win32/resource_ids.h"
+#include "lockscreen/policy_switches.h"
+#include "settings/settings_load.h"
 
 namespace fernshade::win32 {
 
 namespace {
 
-constexpr UINT kTimer1Interval = 1000;
-constexpr UINT kLockedTimer1Interval = 100;
 constexpr DWORD kStartupWait = 5000;
 constexpr DWORD kExitWait = 500;
 constexpr DWORD kReleaseWait = 2000;
@@ -31,6 +31,16 @@ UINT menuId(TrayItem item) {
     case TrayItem::Lock: return static_cast<UINT>(MenuCommand::Lock);
     }
     return 0;
+}
+
+// %APPDATA% read wide, so that a user folder outside the ANSI code page still
+// makes a valid path.
+std::filesystem::path applicationDataFolder() {
+    const DWORD size = GetEnvironmentVariableW(L"APPDATA", nullptr, 0);
+    std::wstring value(size, L'\0');
+    const DWORD length = size ? GetEnvironmentVariableW(L"APPDATA", value.data(), size) : 0;
+    value.resize(length < size ? length : 0);
+    return std::filesystem::path(value) / L"Bluetooth PC Fernshade";
 }
 
 }  // namespace
@@ -73,7 +83,13 @@ LRESULT HookWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 FrmMain::FrmMain(ProgramParts parts)
     : parts_(std::move(parts)),
-      engine_(currentSettings, EnginePorts{*this, hooks_, *this, *this, *this, *this, *this}) {
+      attempts_(currentSettings,
+                PasswordAttemptsPorts{*this, *this, *this, *this, passwordStore_.store(), hooks_}),
+      sequences_(currentSettings, LockSequencePorts{*this, *this, *this, hooks_, *this, *this}, attempts_),
+      engine_(currentSettings,
+              EnginePorts{*this, hooks_, *this, *this, sequences_, passwordStore_.store(), *this}) {
+    attempts_.bind(engine_);
+    sequences_.bind(engine_);
     // Initialize event: the extended common controls; a failure changes nothing.
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_USEREX_CLASSES};
     InitCommonControlsEx(&controls);
@@ -111,19 +127,20 @@ void FrmMain::buildMenu() {
 }
 
 void FrmMain::fail(const std::string& message, UINT flags) {
-    showMessage(nullptr, message, flags);
+    win32::showMessage(nullptr, message, flags);
     endProgramNow(1);
 }
 
 void FrmMain::load() {
-    enableItem(TrayItem::Active, false);                                      // 1
-    pctHook_.hookCursorDone = false;                                          // 2
-    dataFolder_ = environmentValue("APPDATA") + "\\Bluetooth PC Fernshade";  // 3
-    settingsPath_ = dataFolder_ + "\\doc\\settings.txt";
+    enableItem(TrayItem::Active, false);  // 1
+    pctHook_.hookCursorDone = false;      // 2
+    dataFolderPath_ = applicationDataFolder();  // 3
+    dataFolder_ = DataFolder(dataFolderPath_);
+    log_ = std::make_unique<SecurityLog>(dataFolder_.logPath(), clock_);
     writeLog("FERNSHADE! STARTED");  // 4
     // 5: placePasswordPrompt comes with the cover's password prompt.
     GetWindowRect(GetDesktopWindow(), &desktopRect_);  // 6
-    // 7: clearLockPolicies comes with the policy switches.
+    clearLockPolicies();                               // 7
 
     switch (hooks_.load(programFolder() + "\\dll\\keyblock.dll")) {  // 8, 9
     case KeyblockLibrary::LoadResult::NoLibrary: fail("Unable to load keyblock dll, Fernshade! terminates!");
@@ -154,7 +171,8 @@ void FrmMain::load() {
     presence_->setBluetoothStack(bluetoothStack_);
     // SetBluetoothStack: the settings dialog reads bluetoothStack_ when it opens.
 
-    // 18: loadSettings comes with the settings store; until then the defaults.
+    loadSettings(dataFolder_, settingsBuffer_, currentSettings,  // 18
+                 SettingsLoadPorts{*this, *this, *this, *this, *this});
     currentSettings.OperationMode = 0;  // 19
 
     if (radioFound_) {  // 20
@@ -166,12 +184,7 @@ void FrmMain::load() {
     }
 
     engine_.enterInitialState();  // 21
-    setTimer1Interval(kTimer1Interval);  // 22
-}
-
-void FrmMain::setTimer1Interval(UINT milliseconds) {
-    SetTimer(hwnd(), static_cast<UINT_PTR>(TimerId::Timer1), milliseconds, nullptr);
-    timer1Running_ = true;
+    setTimer1Interval(kTickInterval);  // 22
 }
 
 LRESULT FrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -181,13 +194,13 @@ LRESULT FrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam == TrayIcon::kIconId) onTrayNotify(lParam);
         return 0;
     case WM_TIMER:
-        if (wParam == static_cast<UINT_PTR>(TimerId::Timer1) && !ending_) onTimer1();
+        if (wParam == static_cast<UINT_PTR>(TimerId::Timer1) && !ending_) engine_.tick();
         return 0;
     case WM_COMMAND:
-        if (HIWORD(wParam) == 0) onMenuCommand(static_cast<MenuCommand>(LOWORD(wParam)));
+        if (HIWORD(wParam) == 0 && lParam == 0) onMenuCommand(static_cast<MenuCommand>(LOWORD(wParam)));
         return 0;
     case WM_CLOSE:
-        // Only the exit sequence ends the program.
+        // Only the exit command ends the program.
         return 0;
     case WM_DESTROY:
         releaseSequence();
@@ -196,8 +209,6 @@ LRESULT FrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     default: return defaultProcedure(message, wParam, lParam);
     }
 }
-
-void FrmMain::onTimer1() { engine_.tick(); }
 
 void FrmMain::onTrayNotify(LPARAM event) {
     switch (static_cast<UINT>(event)) {
@@ -228,28 +239,32 @@ void FrmMain::onMenuCommand(MenuCommand command) {
     }
 }
 
+bool FrmMain::guardedByAccessPassword() {
+    return currentSettings.Access == 1 && !attempts_.askAccessPassword();
+}
+
 void FrmMain::exitCommand() {
-    if (currentSettings.Access == 1 && !askAccessPassword()) return;
+    if (guardedByAccessPassword()) return;
     writeLog("FERNSHADE! EXIT");
     ending_ = true;
     KillTimer(hwnd(), static_cast<UINT_PTR>(TimerId::Timer1));
     KillTimer(hwnd(), static_cast<UINT_PTR>(TimerId::Timer2));
-    timer1Running_ = false;
     tray_.remove();
     pumpingWait(kExitWait);
-    // The other windows of the program are all modal and closed by now.
+    // The program's other windows are modal and closed by the time a menu
+    // command runs, so the main window is the last one.
     DestroyWindow(hwnd());
 }
 
 void FrmMain::releaseSequence() {
-    hooks_.release();  // unhooks keyboard, then mouse, then frees the library
+    hooks_.release();  // unhooks the keyboard, then the mouse, then frees the library
     stopPhoneSearch();
     if (wclHost_) wclHost_->close();
     pumpingWait(kReleaseWait);
 }
 
 void FrmMain::settingsCommand() {
-    if (currentSettings.Access == 1 && !askAccessPassword()) return;
+    if (guardedByAccessPassword()) return;
     writeLog("FERNSHADE! SETTINGS OPENED");
     stopPhoneSearch();
     hooks_.listenOnMouseNow(false);
@@ -267,7 +282,7 @@ void FrmMain::settingsCommand() {
 }
 
 void FrmMain::inactivateCommand() {
-    if (currentSettings.Access == 1 && !askAccessPassword()) return;
+    if (guardedByAccessPassword()) return;
     writeLog("FERNSHADE! INACTIVATED");
     engine_.dispatchEvent(StateEvent::command(Command::INACTIVATE));
     checkItem(TrayItem::Inactive, true);
@@ -275,7 +290,7 @@ void FrmMain::inactivateCommand() {
 }
 
 void FrmMain::activateCommand() {
-    if (currentSettings.Access == 1 && !askAccessPassword()) return;
+    if (guardedByAccessPassword()) return;
     writeLog("FERNSHADE! ACTIVATED");
     engine_.dispatchEvent(StateEvent::command(Command::ACTIVATE));
     checkItem(TrayItem::Inactive, false);
@@ -283,15 +298,6 @@ void FrmMain::activateCommand() {
 }
 
 void FrmMain::lockCommand() { engine_.dispatchEvent(StateEvent::command(Command::LOCK_NOW)); }
-
-bool FrmMain::askAccessPassword() {
-    // The access prompt is not built yet; until it is, nothing is guarded.
-    return true;
-}
-
-void FrmMain::writeLog(const std::string& event) {
-    (void)event;  // the security log is not built yet
-}
 
 // ---- TrayPort ----
 
@@ -305,14 +311,16 @@ void FrmMain::checkItem(TrayItem item, bool checked) {
 
 void FrmMain::changeIcon(bool iconOn) { tray_.changeIcon(iconOn ? activeIcon_ : inactiveIcon_); }
 
-// ---- CoverPort ----
+void FrmMain::markActive(bool active) {
+    checkItem(TrayItem::Active, active);
+    checkItem(TrayItem::Inactive, !active);
+}
+
+// ---- CoverPort and CoverWindowPort: the cover itself comes with its own window code ----
 
 bool FrmMain::isDesktopLocked() { return parts_.session->isDesktopLocked(); }
 
-void FrmMain::allwaysOnTop() {
-    SetWindowPos(hwnd(), HWND_TOPMOST, 0, 0, desktopRect_.right, desktopRect_.bottom, SWP_SHOWWINDOW);
-    SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, TRUE, nullptr, 0);
-}
+void FrmMain::allwaysOnTop() { showCover(); }
 
 void FrmMain::focusCover() { SetFocus(hwnd()); }
 
@@ -322,39 +330,89 @@ std::string FrmMain::passwordText() { return {}; }
 
 void FrmMain::clearPasswordText() {}
 
-// ---- LockingPort ----
+void FrmMain::loadLockBackground() {}
 
-void FrmMain::lockComputer() {
-    writeLog("COMPUTER LOCKED");
-    if (currentSettings.DefaultLogoff != 0) {
-        parts_.session->lockWorkStation();
-        return;
+void FrmMain::setLastAttempt(const std::string&) {}
+
+void FrmMain::showCursor(bool show) { ShowCursor(show ? TRUE : FALSE); }
+
+void FrmMain::setTimer1Interval(unsigned milliseconds) {
+    SetTimer(hwnd(), static_cast<UINT_PTR>(TimerId::Timer1), milliseconds, nullptr);
+}
+
+void FrmMain::showCover() {
+    SetWindowPos(hwnd(), HWND_TOPMOST, 0, 0, desktopRect_.right, desktopRect_.bottom, SWP_SHOWWINDOW);
+    SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, TRUE, nullptr, 0);
+}
+
+void FrmMain::hideCover() { ShowWindow(hwnd(), SW_HIDE); }
+
+void FrmMain::stopPromptTimer() { KillTimer(hwnd(), static_cast<UINT_PTR>(TimerId::Timer2)); }
+
+void FrmMain::hidePrompt() {}
+
+// ---- SideActionsPort: sound, monitor and command lines come with their own code ----
+
+void FrmMain::playActionSound() {}
+void FrmMain::monitorOff() {}
+void FrmMain::monitorOn() {}
+void FrmMain::executeFile(const std::string&) {}
+
+// ---- Policies, session ----
+
+void FrmMain::applyLockPolicies() { fernshade::applyLockPolicies(registry_); }
+
+void FrmMain::clearLockPolicies() { fernshade::clearLockPolicies(registry_); }
+
+void FrmMain::disableScreensaverPassword() { fernshade::disableScreensaverPassword(registry_); }
+
+void FrmMain::writeString(const std::string& hive, const std::string& keyPath, const std::string& valueName,
+                          const std::string& data) {
+    registry_.writeValue(hive, keyPath, valueName, RegType::String, RegValue{data});
+}
+
+void FrmMain::lockWorkStation() { parts_.session->lockWorkStation(); }
+
+void FrmMain::forcedLogoff() {
+    if (!parts_.session->exitWindowsEx(EWX_LOGOFF | EWX_FORCE)) throw std::runtime_error("logoff refused");
+}
+
+// ---- Prompts and messages ----
+
+std::string FrmMain::showAccessPrompt() {
+    // The access prompt window is not built yet: every guarded command is refused.
+    return kCancelAnswer;
+}
+
+void FrmMain::showInformation(const std::string& text) {
+    win32::showMessage(nullptr, text, MB_OK | MB_ICONINFORMATION);
+}
+
+void FrmMain::showMessage(const std::string& text) { win32::showMessage(nullptr, text, MB_OK); }
+
+void FrmMain::showPasswordWindow() {}
+
+void FrmMain::showInstallationFinished() {}
+
+void FrmMain::listenOnMouseNow(bool on) { hooks_.listenOnMouseNow(on); }
+
+// ---- Stores ----
+
+void FrmMain::writeLog(std::string_view event) {
+    if (log_) log_->writeLog(event);
+}
+
+void FrmMain::saveActive(std::int32_t active) {
+    currentSettings.Active = active;
+    if (!writeSettingsRecord(dataFolder_.settingsPath(), currentSettings)) {
+        // Protection itself has changed; only the setting for the next start is lost.
+        std::fprintf(stderr, "fernshade: cannot write %s\n", dataFolder_.settingsPath().string().c_str());
     }
-    ShowCursor(FALSE);
-    setTimer1Interval(kLockedTimer1Interval);
-    hooks_.blockKey(true);
-    engine_.presentTicks = 0;
-    allwaysOnTop();
 }
 
-void FrmMain::unlockComputer() {
-    writeLog("COMPUTER UNLOCKED");
-    setTimer1Interval(kTimer1Interval);
-    KillTimer(hwnd(), static_cast<UINT_PTR>(TimerId::Timer2));
-    hooks_.blockKey(false);
-    engine_.absentTicks = 0;
-    ShowWindow(hwnd(), SW_HIDE);
-    ShowCursor(TRUE);
-}
+void FrmMain::readFavorites() { fernshade::readFavorites(dataFolder_.favoritesPath(), colFavorites_, *this); }
 
-void FrmMain::wrongCoverPassword() {}
-
-bool FrmMain::isUserPassword(const std::string& typed) {
-    (void)typed;
-    return false;
-}
-
-void FrmMain::saveActive(std::int32_t active) { currentSettings.Active = active; }
+void FrmMain::readPassword() { passwordStore_.store().load(); }
 
 // ---- PresencePort ----
 

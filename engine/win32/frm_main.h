@@ -5,12 +5,15 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "bluetooth/presence_polling.h"
 #include "bluetooth/wcl.h"
 #include "engine/engine_ports.h"
+#include "engine/lock_sequences.h"
+#include "engine/password_attempts.h"
 #include "engine/protection_engine.h"
 #include "engine/win32/program_parts.h"
 #include "engine/win32/tray_icon.h"
@@ -18,7 +21,15 @@
 #include "engine/win32/window.h"
 #include "lockscreen/win32/keyblock_library.h"
 #include "phones/favorite.h"
+#include "phones/favorites_store.h"
+#include "platform/win32/registry.h"
+#include "security/security_log.h"
+#include "security/win32/local_time.h"
+#include "security/win32/password_services.h"
+#include "settings/data_folder.h"
 #include "settings/settings.h"
+#include "settings/settings_ports.h"
+#include "settings/settings_record.h"
 
 namespace fernshade::win32 {
 
@@ -59,10 +70,21 @@ private:
 class FrmMain : public Window,
                 public TrayPort,
                 public CoverPort,
-                public LockingPort,
-                public PasswordCheckPort,
+                public CoverWindowPort,
+                public SideActionsPort,
+                public LockPoliciesPort,
+                public WorkstationLockPort,
+                public SessionEndPort,
+                public AccessPromptPort,
+                public LogPort,
                 public ActiveSettingPort,
-                public PresencePort {
+                public PresencePort,
+                public TrayMarksPort,
+                public FavoritesLoaderPort,
+                public FavoritesReadPort,
+                public PasswordLoaderPort,
+                public RegistryStringPort,
+                public FirstRunPort {
 public:
     static constexpr char kClassName[] = "Fernshade.frmMain";
 
@@ -84,12 +106,32 @@ public:
     void moveBackground() override;
     std::string passwordText() override;
     void clearPasswordText() override;
-    // LockingPort
-    void lockComputer() override;
-    void unlockComputer() override;
-    void wrongCoverPassword() override;
-    // PasswordCheckPort
-    bool isUserPassword(const std::string& typed) override;
+    // CoverWindowPort
+    void loadLockBackground() override;
+    void setLastAttempt(const std::string& text) override;
+    void showCursor(bool show) override;
+    void setTimer1Interval(unsigned milliseconds) override;
+    void showCover() override;
+    void hideCover() override;
+    void stopPromptTimer() override;
+    void hidePrompt() override;
+    // SideActionsPort
+    void playActionSound() override;
+    void monitorOff() override;
+    void monitorOn() override;
+    void executeFile(const std::string& commandLine) override;
+    // LockPoliciesPort
+    void applyLockPolicies() override;
+    void clearLockPolicies() override;
+    // WorkstationLockPort
+    void lockWorkStation() override;
+    // SessionEndPort
+    void forcedLogoff() override;
+    // AccessPromptPort
+    std::string showAccessPrompt() override;
+    void showInformation(const std::string& text) override;
+    // LogPort
+    void writeLog(std::string_view event) override;
     // ActiveSettingPort
     void saveActive(std::int32_t active) override;
     // PresencePort
@@ -97,6 +139,22 @@ public:
     void startPhoneSearch() override;
     void stopPhoneSearch() override;
     bool hasChosenPhones() const override;
+    // TrayMarksPort
+    void markActive(bool active) override;
+    // FavoritesLoaderPort
+    void readFavorites() override;
+    // FavoritesReadPort
+    void showMessage(const std::string& text) override;
+    // PasswordLoaderPort
+    void readPassword() override;
+    // RegistryStringPort
+    void writeString(const std::string& hive, const std::string& keyPath, const std::string& valueName,
+                     const std::string& data) override;
+    // FirstRunPort
+    void listenOnMouseNow(bool on) override;
+    void showPasswordWindow() override;
+    void showInstallationFinished() override;
+    void disableScreensaverPassword() override;
 
 protected:
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -106,7 +164,6 @@ private:
     void buildMenu();
     [[noreturn]] void fail(const std::string& message, UINT flags = MB_OK);
 
-    void onTimer1();
     void onTrayNotify(LPARAM event);
     void onMenuCommand(MenuCommand command);
     void showTrayMenu();
@@ -116,40 +173,45 @@ private:
     void inactivateCommand();
     void activateCommand();
     void lockCommand();
-    bool askAccessPassword();
+    bool guardedByAccessPassword();
     void releaseSequence();
-
-    void writeLog(const std::string& event);
-    void setTimer1Interval(UINT milliseconds);
 
     ProgramParts parts_;
     Settings currentSettings;
-    ProtectionEngine engine_;
+    SettingsRecord settingsBuffer_{};  // all zeros until the record is read
+    std::filesystem::path dataFolderPath_;
+    DataFolder dataFolder_{std::filesystem::path()};
+    WindowsLocalTimeText clock_;
+    std::unique_ptr<SecurityLog> log_;
+    WinRegistry registry_;
+    WindowsPasswordStore passwordStore_;
+
     KeyblockLibrary hooks_;
+    PasswordAttempts attempts_;
+    LockSequences sequences_;
+    ProtectionEngine engine_;
+
     HookWindow pctHook_{hooks_};
     TrayIcon tray_;
     OwnedMenu menuBar_;
     HMENU mPopupSys_ = nullptr;
     HICON activeIcon_ = nullptr;
     HICON inactiveIcon_ = nullptr;
-
-    std::string dataFolder_;
-    std::string settingsPath_;
     RECT desktopRect_{};
+
+    FavoriteCollection colFavorites_;
+    ChosenPhones chosenPhones_{colFavorites_};
+    PlainMessages plainMessages_;
 
     std::unique_ptr<wcl::UiDispatcher> dispatcher_;
     std::unique_ptr<wcl::Host> wclHost_;
     std::unique_ptr<wcl::Client> wclClient_;
     std::unique_ptr<wcl::BluetoothDiscovery> wclBluetoothDiscovery_;
     std::unique_ptr<wcl::ProximitySender> wclProximitySender_;
+    std::unique_ptr<PresencePolling> presence_;
     bool radioFound_ = false;
     std::string bluetoothStack_;
-    FavoriteCollection colFavorites_;
-    ChosenPhones chosenPhones_{colFavorites_};
-    PlainMessages plainMessages_;
-    std::unique_ptr<PresencePolling> presence_;
 
-    bool timer1Running_ = false;
     bool ending_ = false;
 };
 
