@@ -17,7 +17,7 @@ mkdir -p "$root/build"
 targets=${FERNSHADE_TARGETS:-"native win32 win64"}
 for target in $targets; do
     case $target in
-    native) configure "$root/build/native" -DFERNSHADE_SANITIZE=ON ;;
+    native) configure "$root/build/native" -DFERNSHADE_SANITIZE=ON -DFERNSHADE_FUZZ=ON ;;
     win32) configure "$root/build/win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
                -DFERNSHADE_DIST_DIR="$root/dist/win32" ;;
     win64) configure "$root/build/win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" \

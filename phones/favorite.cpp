@@ -1,0 +1,54 @@
+#include "phones/favorite.h"
+
+#include "settings/text_lines.h"
+
+namespace fernshade {
+
+bool FavoriteCollection::add(clsFavorite favorite) {
+    std::string key = upperAscii(favorite.sFavoriteAddress);
+    if (index_.count(key) != 0) return false;
+    records_.push_back(std::move(favorite));
+    index_.emplace(std::move(key), std::prev(records_.end()));
+    return true;
+}
+
+bool FavoriteCollection::remove(std::string_view address) {
+    const auto found = index_.find(upperAscii(address));
+    if (found == index_.end()) return false;
+    records_.erase(found->second);
+    index_.erase(found);
+    return true;
+}
+
+FavoriteCollection::iterator FavoriteCollection::erase(iterator it) {
+    const auto byAddress = index_.find(upperAscii(it->sFavoriteAddress));
+    if (byAddress != index_.end() && byAddress->second == it) {
+        index_.erase(byAddress);
+    } else {
+        // The address was changed to another text after the record was added.
+        for (auto entry = index_.begin(); entry != index_.end(); ++entry) {
+            if (entry->second == it) {
+                index_.erase(entry);
+                break;
+            }
+        }
+    }
+    return records_.erase(it);
+}
+
+clsFavorite* FavoriteCollection::find(std::string_view address) {
+    const auto found = index_.find(upperAscii(address));
+    return found == index_.end() ? nullptr : &*found->second;
+}
+
+const clsFavorite* FavoriteCollection::find(std::string_view address) const {
+    const auto found = index_.find(upperAscii(address));
+    return found == index_.end() ? nullptr : &*found->second;
+}
+
+void FavoriteCollection::clear() {
+    index_.clear();
+    records_.clear();
+}
+
+}  // namespace fernshade

@@ -1,0 +1,34 @@
+// What a click of "Set Password..." on the first-run dialog decides. Kept apart
+// from the window so that the rule can be checked without one.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace fernshade {
+
+inline constexpr std::string_view kIncorrectNewPassword = "Incorrect new password";
+inline constexpr std::string_view kPasswordsNotEqual = "Password and confirm password is not equal";
+inline constexpr std::string_view kPasswordChanged = "Password changed";
+inline constexpr std::string_view kPasswordNotSaved =
+    "The password could not be saved. Please try again; Fernshade! cannot start without a password.";
+
+enum class MessageIcon { None, Information, Warning };
+
+struct FirstPasswordAnswer {
+    std::string_view message;
+    MessageIcon icon = MessageIcon::None;
+    // The password is stored: the button is disabled and the dialog goes away.
+    bool passwordSet = false;
+};
+
+// Stores the new password; false (or an exception) when it could not be stored.
+using PasswordSaver = std::function<bool(const std::string&)>;
+
+// Both boxes are emptied whatever the answer. An empty box, or texts that
+// differ in any way (letter case included), store nothing.
+FirstPasswordAnswer setFirstPassword(const std::string& newPassword, const std::string& confirmation,
+                                     const PasswordSaver& save);
+
+}  // namespace fernshade

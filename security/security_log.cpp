@@ -1,0 +1,54 @@
+#include "security/security_log.h"
+
+#include <fstream>
+
+namespace fernshade {
+
+std::string logLine(std::string_view dateText, std::string_view timeText, std::string_view eventText) {
+    std::string line;
+    line.reserve(dateText.size() + timeText.size() + eventText.size() + 5);
+    line += dateText;
+    line += ' ';
+    line += timeText;
+    line += " -> ";
+    line += eventText;
+    return line;
+}
+
+void SecurityLog::writeLog(std::string_view eventText) noexcept {
+    try {
+        // A clock that fails leaves its part of the line empty; the event still counts.
+        std::string time;
+        std::string date;
+        try {
+            time = clock_.timeText();
+        } catch (...) {
+        }
+        try {
+            date = clock_.dateText();
+        } catch (...) {
+        }
+        std::string line = logLine(date, time, eventText);
+        line += "\r\n";
+        std::ofstream out(path_, std::ios::binary | std::ios::app);
+        if (!out) return;
+        out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    } catch (...) {
+    }
+}
+
+void SecurityLog::clearLog() noexcept {
+    try {
+        std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    } catch (...) {
+    }
+}
+
+void SecurityLog::openLog(ShellOpenPort& shell) noexcept {
+    try {
+        shell.openDocument(path_);
+    } catch (...) {
+    }
+}
+
+}  // namespace fernshade

@@ -1,0 +1,61 @@
+// The security log log.txt: one line per event, "date time -> EVENT", CR LF.
+// Logging never interrupts the program: every failure is silently ignored.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace fernshade {
+
+// The event texts, exactly as they appear in the log.
+namespace log_event {
+inline constexpr const char* kStarted = "FERNSHADE! STARTED";
+inline constexpr const char* kExit = "FERNSHADE! EXIT";
+inline constexpr const char* kActivated = "FERNSHADE! ACTIVATED";
+inline constexpr const char* kInactivated = "FERNSHADE! INACTIVATED";
+inline constexpr const char* kSettingsOpened = "FERNSHADE! SETTINGS OPENED";
+inline constexpr const char* kComputerLocked = "COMPUTER LOCKED";
+inline constexpr const char* kComputerUnlocked = "COMPUTER UNLOCKED";
+inline constexpr const char* kPasswordFailed = "FERNSHADE! PASSWORD FAILED";
+inline constexpr const char* kPasswordFailedLoggingOut = "FERNSHADE! PASSWORD FAILED LOGGING OUT";
+}  // namespace log_event
+
+// The current time and date as the user has chosen to see them (long time
+// format, short date format).
+class LocalTimeText {
+public:
+    virtual ~LocalTimeText() = default;
+    virtual std::string timeText() = 0;
+    virtual std::string dateText() = 0;
+};
+
+// Asks the shell to open a document with the program registered for its type.
+class ShellOpenPort {
+public:
+    virtual ~ShellOpenPort() = default;
+    virtual void openDocument(const std::filesystem::path& file) = 0;
+};
+
+// The line for one event, without its line end.
+std::string logLine(std::string_view dateText, std::string_view timeText, std::string_view eventText);
+
+class SecurityLog {
+public:
+    SecurityLog(std::filesystem::path logPath, LocalTimeText& clock) : path_(std::move(logPath)), clock_(clock) {}
+
+    // Appends one dated line; creates the file but never its folder.
+    void writeLog(std::string_view eventText) noexcept;
+    // Empties the log (creates it empty when the folder exists).
+    void clearLog() noexcept;
+    // Shows the log in the user's viewer for text files.
+    void openLog(ShellOpenPort& shell) noexcept;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+    LocalTimeText& clock_;
+};
+
+}  // namespace fernshade

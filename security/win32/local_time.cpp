@@ -1,0 +1,60 @@
+#include "security/win32/local_time.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+namespace fernshade {
+
+namespace {
+
+// The formatting calls tell the size they need when asked with an empty buffer.
+template <typename Format>
+std::string formatNow(Format&& format) {
+    const int needed = format(nullptr, 0);
+    if (needed <= 0) return {};
+    std::string text(static_cast<std::size_t>(needed), '\0');
+    const int written = format(text.data(), needed);
+    if (written <= 0) return {};
+    text.resize(static_cast<std::size_t>(written - 1));  // without the terminating zero
+    return text;
+}
+
+// The path in the ANSI code page when every character has a place there.
+bool toAnsi(const std::wstring& wide, std::string& ansi) {
+    if (wide.empty()) return false;
+    BOOL lossy = FALSE;
+    const int size = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, &lossy);
+    if (size <= 0 || lossy) return false;
+    ansi.assign(static_cast<std::size_t>(size), '\0');
+    if (WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, ansi.data(), size, nullptr, &lossy) <= 0 || lossy)
+        return false;
+    ansi.resize(static_cast<std::size_t>(size - 1));
+    return true;
+}
+
+}  // namespace
+
+std::string WindowsLocalTimeText::timeText() {
+    return formatNow([](char* buffer, int size) {
+        return GetTimeFormatA(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, buffer, size);
+    });
+}
+
+std::string WindowsLocalTimeText::dateText() {
+    return formatNow([](char* buffer, int size) {
+        return GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, nullptr, nullptr, buffer, size);
+    });
+}
+
+void WindowsShellOpen::openDocument(const std::filesystem::path& file) {
+    const std::wstring wide = file.wstring();
+    std::string ansi;
+    if (toAnsi(wide, ansi)) {
+        ShellExecuteA(nullptr, "open", ansi.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    } else {
+        // A folder name outside the ANSI code page can only be handed over whole in UTF-16.
+        ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    }
+}
+
+}  // namespace fernshade

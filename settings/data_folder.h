@@ -1,0 +1,38 @@
+// Where the program keeps its files: everything lies in the subfolder "doc" of
+// the data folder ("%APPDATA%\Bluetooth PC Fernshade" in the Windows program).
+// The folder is given in by the caller; the program never creates it.
+#pragma once
+
+#include <filesystem>
+
+namespace fernshade {
+
+// The four settings that are free text, one side file each.
+enum class SideFile { Sound, ActionLock, ActionUnlock, Background };
+
+class DataFolder {
+public:
+    explicit DataFolder(std::filesystem::path root) : root_(std::move(root)) {}
+
+    const std::filesystem::path& root() const { return root_; }
+    std::filesystem::path docFolder() const { return root_ / "doc"; }
+    std::filesystem::path settingsPath() const { return docFolder() / "settings.txt"; }
+    std::filesystem::path favoritesPath() const { return docFolder() / "Favorites.log"; }
+    std::filesystem::path logPath() const { return docFolder() / "log.txt"; }
+    std::filesystem::path sideFilePath(SideFile file) const { return docFolder() / sideFileName(file); }
+
+    static const char* sideFileName(SideFile file) {
+        switch (file) {
+        case SideFile::Sound: return "Sound.log";
+        case SideFile::ActionLock: return "ActionLock.log";
+        case SideFile::ActionUnlock: return "ActionUnlock.log";
+        case SideFile::Background: return "Background.log";
+        }
+        return "Sound.log";
+    }
+
+private:
+    std::filesystem::path root_;
+};
+
+}  // namespace fernshade

@@ -1,0 +1,53 @@
+#include "settings/settings_load.h"
+
+#include "settings/side_files.h"
+
+namespace fernshade {
+
+namespace {
+
+// One step of the load: a failure is skipped so that the next step still runs.
+template <typename Step>
+bool runStep(Step&& step) noexcept {
+    try {
+        step();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+SettingsLoadOutcome loadSettings(const DataFolder& folder, SettingsRecord& settingsBuffer,
+                                 Settings& current, const SettingsLoadPorts& ports) noexcept {
+    SettingsLoadOutcome outcome;
+    runStep([&] { outcome.recordRead = readSettingsRecord(folder.settingsPath(), settingsBuffer); });
+
+    copyRecordFields(settingsBuffer, current);
+    const std::int16_t firstRun = settingsBuffer.FirstRun;
+
+    runStep([&] { ports.tray.markActive(current.Active == 1); });
+
+    runStep([&] { current.SoundPath = readSideFile(folder, SideFile::Sound); });
+    runStep([&] { current.ActionLock = readSideFile(folder, SideFile::ActionLock); });
+    runStep([&] { current.ActionUnlock = readSideFile(folder, SideFile::ActionUnlock); });
+    runStep([&] { current.BackgroundPath = readSideFile(folder, SideFile::Background); });
+
+    runStep([&] { ports.favorites.readFavorites(); });
+    runStep([&] { ports.password.readPassword(); });
+
+    if (firstRun == 0) return outcome;
+
+    outcome.firstRunSequenceRan = true;
+    runStep([&] { ports.registry.writeString("HKCU", "Control Panel\\Desktop", "AutoEndTasks", "1"); });
+    runStep([&] { ports.firstRun.listenOnMouseNow(false); });
+    runStep([&] { ports.firstRun.showPasswordWindow(); });
+    runStep([&] { ports.firstRun.showInstallationFinished(); });
+    runStep([&] { outcome.recordWritten = writeSettingsRecord(folder.settingsPath(), current); });
+    runStep([&] { ports.firstRun.disableScreensaverPassword(); });
+    runStep([&] { ports.firstRun.listenOnMouseNow(true); });
+    return outcome;
+}
+
+}  // namespace fernshade

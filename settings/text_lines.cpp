@@ -1,0 +1,98 @@
+#include "settings/text_lines.h"
+
+#include <fstream>
+#include <system_error>
+
+namespace fernshade {
+
+std::vector<std::string> splitLinesAtCR(std::string_view bytes) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t cr = bytes.find('\r', start);
+        if (cr == std::string_view::npos) {
+            lines.emplace_back(bytes.substr(start));
+            break;
+        }
+        lines.emplace_back(bytes.substr(start, cr - start));
+        start = cr + 1;
+        if (start < bytes.size() && bytes[start] == '\n') ++start;
+    }
+    return lines;
+}
+
+std::string_view firstLineAtCR(std::string_view bytes) {
+    return bytes.substr(0, bytes.find('\r'));
+}
+
+std::string_view trimSpaces(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    const std::size_t last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+static char upperByte(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string upperAscii(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) c = upperByte(c);
+    return upper;
+}
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upperByte(a[i]) != upperByte(b[i])) return false;
+    return true;
+}
+
+std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes;
+    char buffer[64 * 1024];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+bool replaceFileContent(const std::filesystem::path& path, std::string_view bytes) {
+    {
+        // Renaming over a file would also replace one the user made read-only;
+        // a file that cannot be written in place is not replaced either.
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec)) {
+            std::ofstream probe(path, std::ios::binary | std::ios::app);
+            if (!probe) return false;
+        }
+    }
+    std::filesystem::path scratch = path;
+    scratch += ".new";
+    {
+        std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(scratch, ignored);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(scratch, path, ec);
+    if (ec) {
+        std::error_code ignored;
+        std::filesystem::remove(scratch, ignored);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace fernshade

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "security/security_log.h"
+
+namespace fernshade {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path uniqueTempFolder(const char* what) {
+    std::random_device rd;
+    return fs::temp_directory_path() /
+           ("fernshade-" + std::string(what) + "-" + std::to_string(rd()) + std::to_string(rd()));
+}
+
+class ScriptedClock final : public LocalTimeText {
+public:
+    std::string timeText() override {
+        reads.push_back("time");
+        if (failTime) throw std::runtime_error("no time");
+        return time;
+    }
+    std::string dateText() override {
+        reads.push_back("date");
+        if (failDate) throw std::runtime_error("no date");
+        return date;
+    }
+    std::string time = "10:22:05";
+    std::string date = "14-03-2009";
+    bool failTime = false;
+    bool failDate = false;
+    std::vector<std::string> reads;
+};
+
+class RecordingShell final : public ShellOpenPort {
+public:
+    void openDocument(const fs::path& file) override {
+        opened.push_back(file);
+        if (fail) throw std::runtime_error("no viewer");
+    }
+    std::vector<fs::path> opened;
+    bool fail = false;
+};
+
+class SecurityLogFile : public ::testing::Test {
+protected:
+    SecurityLogFile() {
+        fs::create_directories(root_ / "doc");
+    }
+    ~SecurityLogFile() override {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    std::string stored() {
+        std::ifstream in(path_, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    fs::path root_ = uniqueTempFolder("log");
+    fs::path path_ = root_ / "doc" / "log.txt";
+    ScriptedClock clock_;
+    SecurityLog log_{path_, clock_};
+};
+
+TEST_F(SecurityLogFile, FirstEntryCreatesTheFileWithOneDatedLine) {
+    ASSERT_FALSE(fs::exists(path_));
+    log_.writeLog(log_event::kComputerLocked);
+    EXPECT_EQ(stored(), "14-03-2009 10:22:05 -> COMPUTER LOCKED\r\n");
+    EXPECT_EQ(clock_.reads, (std::vector<std::string>{"time", "date"}));
+}
+
+TEST_F(SecurityLogFile, EntriesAreAppendedInOrderAndEarlierLinesKeepTheirFormat) {
+    log_.writeLog(log_event::kPasswordFailed);
+    log_.writeLog(log_event::kPasswordFailedLoggingOut);
+    clock_.date = "3/14/2009";
+    clock_.time = "10:22:06 AM";
+    log_.writeLog(log_event::kExit);
+    EXPECT_EQ(stored(),
+              "14-03-2009 10:22:05 -> FERNSHADE! PASSWORD FAILED\r\n"
+              "14-03-2009 10:22:05 -> FERNSHADE! PASSWORD FAILED LOGGING OUT\r\n"
+              "3/14/2009 10:22:06 AM -> FERNSHADE! EXIT\r\n");
+}
+
+TEST_F(SecurityLogFile, ClearEmptiesTheLogAndTheNextEventStartsItAgain) {
+    log_.writeLog(log_event::kStarted);
+    log_.clearLog();
+    ASSERT_TRUE(fs::exists(path_));
+    EXPECT_EQ(fs::file_size(path_), 0u);
+    log_.writeLog(log_event::kActivated);
+    EXPECT_EQ(stored(), "14-03-2009 10:22:05 -> FERNSHADE! ACTIVATED\r\n");
+
+    fs::remove(path_);
+    log_.clearLog();
+    EXPECT_TRUE(fs::exists(path_)) << "clearing creates the log when the folder exists";
+}
+
+TEST_F(SecurityLogFile, FailuresAreSilent) {
+    ScriptedClock clock;
+    SecurityLog lost(root_ / "missing" / "doc" / "log.txt", clock);
+    lost.writeLog(log_event::kStarted);
+    lost.clearLog();
+    EXPECT_FALSE(fs::exists(root_ / "missing")) << "the folder is never created";
+
+    fs::create_directory(path_);  // a folder where the file should be
+    log_.writeLog(log_event::kStarted);
+    log_.clearLog();
+    EXPECT_TRUE(fs::is_directory(path_));
+}
+
+TEST_F(SecurityLogFile, AClockThatFailsStillLeavesTheEvent) {
+    clock_.failTime = true;
+    log_.writeLog(log_event::kComputerUnlocked);
+    clock_.failTime = false;
+    clock_.failDate = true;
+    log_.writeLog(log_event::kInactivated);
+    EXPECT_EQ(stored(), "14-03-2009  -> COMPUTER UNLOCKED\r\n 10:22:05 -> FERNSHADE! INACTIVATED\r\n");
+}
+
+TEST_F(SecurityLogFile, OpenHandsTheLogToTheShellAndSwallowsItsFailure) {
+    RecordingShell shell;
+    log_.openLog(shell);
+    shell.fail = true;
+    log_.openLog(shell);
+    EXPECT_EQ(shell.opened, (std::vector<fs::path>{path_, path_}));
+}
+
+TEST(SecurityLogLine, DateBlankTimeArrowEvent) {
+    EXPECT_EQ(logLine("d", "t", log_event::kSettingsOpened), "d t -> FERNSHADE! SETTINGS OPENED");
+    EXPECT_EQ(logLine("", "", ""), "  -> ");
+}
+
+}  // namespace
+}  // namespace fernshade
