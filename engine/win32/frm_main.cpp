@@ -15,6 +15,10 @@ namespace fernshade::win32 {
 
 namespace {
 
+// Posted by a handler that must not open a modal box itself: the state
+// machine would tick again underneath it.
+constexpr UINT kSettingsNotSavedMessage = WM_APP + 3;
+
 constexpr DWORD kStartupWait = 5000;
 constexpr DWORD kExitWait = 500;
 constexpr DWORD kReleaseWait = 2000;
@@ -107,6 +111,8 @@ void FrmMain::createWindows() {
                         nullptr, nullptr)) {
         throw std::runtime_error("cannot create the main window");
     }
+    cover_.attach(hwnd());
+    sideActions_.attach(hwnd());
     pctHook_.create(hwnd());
     buildMenu();
 }
@@ -138,8 +144,8 @@ void FrmMain::load() {
     dataFolder_ = DataFolder(dataFolderPath_);
     log_ = std::make_unique<SecurityLog>(dataFolder_.logPath(), clock_);
     writeLog("FERNSHADE! STARTED");  // 4
-    // 5: placePasswordPrompt comes with the cover's password prompt.
-    GetWindowRect(GetDesktopWindow(), &desktopRect_);  // 6
+    cover_.placePasswordPrompt();  // 5
+    GetWindowRect(GetDesktopWindow(), &desktopRect_);  // 6; the cover takes the whole virtual screen
     clearLockPolicies();                               // 7
 
     switch (hooks_.load(programFolder() + "\\dll\\keyblock.dll")) {  // 8, 9
@@ -189,6 +195,8 @@ void FrmMain::load() {
 
 LRESULT FrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (tray_.handleTaskbarCreated(message)) return 0;
+    LRESULT coverResult = 0;
+    if (cover_.handleMessage(message, wParam, lParam, coverResult)) return coverResult;
     switch (message) {
     case TrayIcon::kCallbackMessage:
         if (wParam == TrayIcon::kIconId) onTrayNotify(lParam);
@@ -198,6 +206,13 @@ LRESULT FrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_COMMAND:
         if (HIWORD(wParam) == 0 && lParam == 0) onMenuCommand(static_cast<MenuCommand>(LOWORD(wParam)));
+        return 0;
+    case kSettingsNotSavedMessage:
+        win32::showMessage(nullptr,
+                           "The settings could not be saved in\r\n" + dataFolder_.settingsPath().string() +
+                               "\r\n\r\nProtection has been switched as you asked, but the next start may use the "
+                               "previous setting.",
+                           MB_OK | MB_ICONWARNING);
         return 0;
     case WM_CLOSE:
         // Only the exit command ends the program.
@@ -316,47 +331,29 @@ void FrmMain::markActive(bool active) {
     checkItem(TrayItem::Inactive, !active);
 }
 
-// ---- CoverPort and CoverWindowPort: the cover itself comes with its own window code ----
+// ---- CoverPort and CoverWindowPort: the cover ----
 
 bool FrmMain::isDesktopLocked() { return parts_.session->isDesktopLocked(); }
+void FrmMain::allwaysOnTop() { cover_.allwaysOnTop(); }
+void FrmMain::focusCover() { cover_.focusCover(); }
+void FrmMain::moveBackground() { cover_.moveBackground(); }
+std::string FrmMain::passwordText() { return cover_.passwordText(); }
+void FrmMain::clearPasswordText() { cover_.clearPasswordText(); }
+void FrmMain::loadLockBackground() { cover_.loadLockBackground(); }
+void FrmMain::setLastAttempt(const std::string& text) { cover_.setLastAttempt(text); }
+void FrmMain::showCursor(bool show) { cover_.showCursor(show); }
+void FrmMain::setTimer1Interval(unsigned milliseconds) { cover_.setTimer1Interval(milliseconds); }
+void FrmMain::showCover() { cover_.showCover(); }
+void FrmMain::hideCover() { cover_.hideCover(); }
+void FrmMain::stopPromptTimer() { cover_.stopPromptTimer(); }
+void FrmMain::hidePrompt() { cover_.hidePrompt(); }
 
-void FrmMain::allwaysOnTop() { showCover(); }
+// ---- SideActionsPort ----
 
-void FrmMain::focusCover() { SetFocus(hwnd()); }
-
-void FrmMain::moveBackground() {}
-
-std::string FrmMain::passwordText() { return {}; }
-
-void FrmMain::clearPasswordText() {}
-
-void FrmMain::loadLockBackground() {}
-
-void FrmMain::setLastAttempt(const std::string&) {}
-
-void FrmMain::showCursor(bool show) { ShowCursor(show ? TRUE : FALSE); }
-
-void FrmMain::setTimer1Interval(unsigned milliseconds) {
-    SetTimer(hwnd(), static_cast<UINT_PTR>(TimerId::Timer1), milliseconds, nullptr);
-}
-
-void FrmMain::showCover() {
-    SetWindowPos(hwnd(), HWND_TOPMOST, 0, 0, desktopRect_.right, desktopRect_.bottom, SWP_SHOWWINDOW);
-    SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, TRUE, nullptr, 0);
-}
-
-void FrmMain::hideCover() { ShowWindow(hwnd(), SW_HIDE); }
-
-void FrmMain::stopPromptTimer() { KillTimer(hwnd(), static_cast<UINT_PTR>(TimerId::Timer2)); }
-
-void FrmMain::hidePrompt() {}
-
-// ---- SideActionsPort: sound, monitor and command lines come with their own code ----
-
-void FrmMain::playActionSound() {}
-void FrmMain::monitorOff() {}
-void FrmMain::monitorOn() {}
-void FrmMain::executeFile(const std::string&) {}
+void FrmMain::playActionSound() { sideActions_.playActionSound(); }
+void FrmMain::monitorOff() { sideActions_.monitorOff(); }
+void FrmMain::monitorOn() { sideActions_.monitorOn(); }
+void FrmMain::executeFile(const std::string& commandLine) { sideActions_.executeFile(commandLine); }
 
 // ---- Policies, session ----
 
@@ -373,9 +370,7 @@ void FrmMain::writeString(const std::string& hive, const std::string& keyPath, c
 
 void FrmMain::lockWorkStation() { parts_.session->lockWorkStation(); }
 
-void FrmMain::forcedLogoff() {
-    if (!parts_.session->exitWindowsEx(EWX_LOGOFF | EWX_FORCE)) throw std::runtime_error("logoff refused");
-}
+void FrmMain::forcedLogoff() { shutdownSystem(*parts_.session, EWX_LOGOFF); }
 
 // ---- Prompts and messages ----
 
@@ -405,8 +400,7 @@ void FrmMain::writeLog(std::string_view event) {
 void FrmMain::saveActive(std::int32_t active) {
     currentSettings.Active = active;
     if (!writeSettingsRecord(dataFolder_.settingsPath(), currentSettings)) {
-        // Protection itself has changed; only the setting for the next start is lost.
-        std::fprintf(stderr, "fernshade: cannot write %s\n", dataFolder_.settingsPath().string().c_str());
+        PostMessageA(hwnd(), kSettingsNotSavedMessage, 0, 0);
     }
 }
 

@@ -16,10 +16,13 @@
 #include "engine/password_attempts.h"
 #include "engine/protection_engine.h"
 #include "engine/win32/program_parts.h"
+#include "engine/win32/restart.h"
 #include "engine/win32/tray_icon.h"
 #include "engine/win32/win32_support.h"
 #include "engine/win32/window.h"
+#include "lockscreen/win32/cover_window.h"
 #include "lockscreen/win32/keyblock_library.h"
+#include "lockscreen/win32/side_actions.h"
 #include "phones/favorite.h"
 #include "phones/favorites_store.h"
 #include "platform/win32/registry.h"
@@ -191,6 +194,12 @@ private:
     LockSequences sequences_;
     ProtectionEngine engine_;
 
+    CoverWindow cover_{currentSettings,
+                       {[this](std::int16_t key) {
+                            engine_.dispatchEvent(StateEvent::command(Command::PASSWORD_KEY, key));
+                        },
+                        [this] { return engine_.protectionState == ProtectionState::LOCKED; }}};
+    SideActions sideActions_{currentSettings};
     HookWindow pctHook_{hooks_};
     TrayIcon tray_;
     OwnedMenu menuBar_;

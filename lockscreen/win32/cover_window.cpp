@@ -1,0 +1,346 @@
+#include "lockscreen/win32/cover_window.h"
+
+#include <limits>
+
+#include "engine/protection_types.h"
+
+namespace fernshade::win32 {
+
+namespace {
+
+constexpr int kFontTenthsOfPoint = 975;  // "MS Sans Serif" 9.75 pt
+
+UINT_PTR timerId(CoverTimer timer) { return static_cast<UINT_PTR>(timer); }
+
+void moveChild(HWND child, PixelPoint at, int width, int height) {
+    if (child) SetWindowPos(child, nullptr, at.x, at.y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+CoverWindow::CoverWindow(const Settings& settings, Callbacks callbacks)
+    : settings_(settings), callbacks_(std::move(callbacks)), pictureFolder_(programFolder()) {}
+
+CoverWindow::~CoverWindow() {
+    if (frmMain_ && IsWindow(frmMain_)) KillTimer(frmMain_, timerId(CoverTimer::Timer2));
+    if (txtPassword_ && IsWindow(txtPassword_)) {
+        // Back to the box's own procedure before this object is gone.
+        SetWindowLongPtrA(txtPassword_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(passwordBoxDefault_));
+        SetWindowLongPtrA(txtPassword_, GWLP_USERDATA, 0);
+        DestroyWindow(txtPassword_);
+    }
+    for (HWND label : {label1_, lbLastAttempt_}) {
+        if (label && IsWindow(label)) DestroyWindow(label);
+    }
+}
+
+CoverWindow::Screen CoverWindow::currentScreen() {
+    Screen screen;
+    if (HDC dc = GetDC(nullptr)) {
+        screen.dpiX = GetDeviceCaps(dc, LOGPIXELSX);
+        screen.dpiY = GetDeviceCaps(dc, LOGPIXELSY);
+        ReleaseDC(nullptr, dc);
+    }
+    screen.size = {pixelsToTwips(GetSystemMetrics(SM_CXSCREEN), screen.dpiX),
+                   pixelsToTwips(GetSystemMetrics(SM_CYSCREEN), screen.dpiY)};
+    return screen;
+}
+
+PixelRect CoverWindow::coverRect() {
+    const PixelRect virtualScreen{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                                  GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    RECT desktop{};
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    return coverRectangle(virtualScreen, desktop.right, desktop.bottom);
+}
+
+HWND CoverWindow::createLabel(const char* text, DWORD style) {
+    return CreateWindowExA(0, "STATIC", text, WS_CHILD | SS_LEFT | SS_NOPREFIX | style, 0, 0, 0, 0, frmMain_, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+}
+
+void CoverWindow::attach(HWND frmMain) {
+    frmMain_ = frmMain;
+    screen_ = currentScreen();
+    const PixelRect cover = coverRect();
+    coverOrigin_ = {cover.left, cover.top};
+
+    font_.reset(CreateFontA(-MulDiv(kFontTenthsOfPoint, screen_.dpiY, 72 * 100), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                            FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                            DEFAULT_PITCH | FF_SWISS, "MS Sans Serif"));
+
+    // The picture first and at the bottom, so the prompt is drawn over it.
+    imgMain_.create(frmMain_);
+    SetWindowPos(imgMain_.hwnd(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+
+    label1_ = createLabel("Password:", 0);
+    txtPassword_ = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
+                                   WS_CHILD | WS_TABSTOP | ES_LEFT | ES_PASSWORD | ES_AUTOHSCROLL, 0, 0,
+                                   twipsToPixels(kTxtPasswordSize.width, screen_.dpiX),
+                                   twipsToPixels(kTxtPasswordSize.height, screen_.dpiY), frmMain_, nullptr,
+                                   GetModuleHandleA(nullptr), nullptr);
+    lbLastAttempt_ = createLabel("", WS_VISIBLE);
+    if (txtPassword_) {
+        SendMessageA(txtPassword_, EM_SETPASSWORDCHAR, '*', 0);
+        SetWindowLongPtrA(txtPassword_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        passwordBoxDefault_ = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(txtPassword_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&passwordBoxProcedure)));
+    }
+    for (HWND control : {label1_, txtPassword_, lbLastAttempt_}) {
+        if (control) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    }
+    sizeLastAttemptToText();
+}
+
+void CoverWindow::placePasswordPrompt() {
+    screen_ = currentScreen();
+    prompt_ = fernshade::placePasswordPrompt(screen_.size);
+    promptPlaced_ = true;
+    layoutChildren();
+}
+
+void CoverWindow::layoutChildren() {
+    if (!promptPlaced_) return;
+    moveChild(label1_, toCoverPixels(prompt_.label1, screen_.dpiX, screen_.dpiY, coverOrigin_),
+              twipsToPixels(kLabel1Size.width, screen_.dpiX), twipsToPixels(kLabel1Size.height, screen_.dpiY));
+    moveChild(txtPassword_, toCoverPixels(prompt_.txtPassword, screen_.dpiX, screen_.dpiY, coverOrigin_),
+              twipsToPixels(kTxtPasswordSize.width, screen_.dpiX),
+              twipsToPixels(kTxtPasswordSize.height, screen_.dpiY));
+    if (lbLastAttempt_) {
+        const PixelPoint at = toCoverPixels(prompt_.lbLastAttempt, screen_.dpiX, screen_.dpiY, coverOrigin_);
+        SetWindowPos(lbLastAttempt_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void CoverWindow::placePicture() {
+    if (!imgMain_.hwnd()) return;
+    const PixelPoint at = toCoverPixels(picturePlace_, screen_.dpiX, screen_.dpiY, coverOrigin_);
+    SetWindowPos(imgMain_.hwnd(), HWND_BOTTOM, at.x, at.y,
+                 twipsToPixels(static_cast<double>(pictureSize_.width), screen_.dpiX),
+                 twipsToPixels(static_cast<double>(pictureSize_.height), screen_.dpiY), SWP_NOACTIVATE);
+}
+
+void CoverWindow::sizeLastAttemptToText() {
+    if (!lbLastAttempt_) return;
+    const int length = GetWindowTextLengthA(lbLastAttempt_);
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    GetWindowTextA(lbLastAttempt_, text.data(), length + 1);
+    SIZE extent{};
+    HDC dc = GetDC(lbLastAttempt_);
+    if (!dc) return;
+    HGDIOBJ previous = SelectObject(dc, font_.get());
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    GetTextExtentPoint32A(dc, text.c_str(), length, &extent);
+    SelectObject(dc, previous);
+    ReleaseDC(lbLastAttempt_, dc);
+    SetWindowPos(lbLastAttempt_, nullptr, 0, 0, extent.cx, metrics.tmHeight,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(lbLastAttempt_, nullptr, TRUE);
+}
+
+// The box's own Visible flag: it counts even while the cover itself is hidden.
+bool CoverWindow::promptVisible() const {
+    return txtPassword_ && (GetWindowLongPtrA(txtPassword_, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+bool CoverWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (!frmMain_) return false;
+    switch (message) {
+    case WM_MOUSEMOVE: onMouseMove(); break;
+    case WM_CHAR: onCharacter(static_cast<char>(wParam)); break;
+    case WM_TIMER:
+        if (wParam != timerId(CoverTimer::Timer2)) return false;
+        onPromptTimer();
+        break;
+    case WM_SIZE:
+        if (wParam != SIZE_MINIMIZED) return false;
+        // The next locked tick shows it again.
+        ShowWindow(frmMain_, SW_HIDE);
+        break;
+    case WM_LBUTTONDOWN:
+        // A click on the cover is nothing; the tray has its own callback message.
+        break;
+    case WM_CTLCOLORSTATIC: {
+        const auto control = reinterpret_cast<HWND>(lParam);
+        if (control != label1_ && control != lbLastAttempt_) return false;
+        const auto dc = reinterpret_cast<HDC>(wParam);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(control == label1_ ? COLOR_HIGHLIGHTTEXT : COLOR_3DHIGHLIGHT));
+        // The cover's own colour, so the labels sit on it without a box.
+        result = reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOWFRAME));
+        return true;
+    }
+    default: return false;
+    }
+    result = 0;
+    return true;
+}
+
+void CoverWindow::onMouseMove() {
+    const bool locked = callbacks_.isLocked && callbacks_.isLocked();
+    if (coverMouseMoves_ < kMovesBeforePrompt || !locked) {
+        // Moves while unlocked keep counting toward the next lock; stop at the
+        // top rather than wrap into negative numbers.
+        if (coverMouseMoves_ < std::numeric_limits<std::int16_t>::max()) ++coverMouseMoves_;
+        return;
+    }
+    coverMouseMoves_ = 0;
+    if (promptVisible()) return;  // its running 15 seconds are not restarted
+    offerPrompt();
+    armPromptTimer();
+}
+
+void CoverWindow::onCharacter(char typed) {
+    if (promptVisible()) {
+        // The box is up but lost the focus for a moment: the character is the box's.
+        SetFocus(txtPassword_);
+        SendMessageA(txtPassword_, WM_CHAR, static_cast<unsigned char>(typed), 0);
+        return;
+    }
+    offerPrompt();
+    // The typed character becomes the first of the password, caret after it.
+    const char text[2] = {typed, '\0'};
+    SetWindowTextA(txtPassword_, text);
+    SendMessageA(txtPassword_, EM_SETSEL, 1, 1);
+    armPromptTimer();
+}
+
+void CoverWindow::offerPrompt() {
+    ShowCursor(TRUE);
+    ShowWindow(label1_, SW_SHOW);
+    ShowWindow(txtPassword_, SW_SHOW);
+    SetFocus(txtPassword_);
+}
+
+void CoverWindow::armPromptTimer() {
+    KillTimer(frmMain_, timerId(CoverTimer::Timer2));
+    SetTimer(frmMain_, timerId(CoverTimer::Timer2), kPromptMilliseconds, nullptr);
+    promptTimerArmed_ = true;
+}
+
+void CoverWindow::onPromptTimer() {
+    // A late tick after the timer was stopped must not hide the cursor again.
+    if (!promptTimerArmed_) {
+        KillTimer(frmMain_, timerId(CoverTimer::Timer2));
+        return;
+    }
+    SetWindowTextA(txtPassword_, "");
+    stopPromptTimer();
+    hidePrompt();
+    ShowCursor(FALSE);
+}
+
+LRESULT CALLBACK CoverWindow::passwordBoxProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+    auto* self = reinterpret_cast<CoverWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (!self || !self->passwordBoxDefault_) return DefWindowProcA(hwnd, message, wParam, lParam);
+    if (message == WM_CHAR) {
+        const auto key = static_cast<std::int16_t>(static_cast<unsigned char>(wParam));
+        try {
+            if (self->callbacks_.passwordKey) self->callbacks_.passwordKey(key);
+        } catch (...) {
+            // The engine keeps its state on its own errors; the box carries on.
+        }
+        // Enter only checks the password; the box takes no line break.
+        if (key == kEnterKey) return 0;
+    }
+    return CallWindowProcA(self->passwordBoxDefault_, hwnd, message, wParam, lParam);
+}
+
+// ---- what the tick uses ----
+
+void CoverWindow::allwaysOnTop() {
+    if (!frmMain_) return;
+    const PixelRect cover = coverRect();
+    const PixelPoint origin{cover.left, cover.top};
+    if (origin != coverOrigin_) {
+        // A monitor was added or moved: the prompt and picture stay on the primary.
+        coverOrigin_ = origin;
+        layoutChildren();
+        placePicture();
+    }
+    SetWindowPos(frmMain_, HWND_TOPMOST, cover.left, cover.top, cover.width, cover.height, SWP_SHOWWINDOW);
+    SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, TRUE, nullptr, 0);
+}
+
+void CoverWindow::focusCover() {
+    if (!frmMain_) return;
+    if (GetForegroundWindow() != frmMain_) SetForegroundWindow(frmMain_);
+    // Never take the focus from the box while the prompt is up.
+    const HWND target = promptVisible() ? txtPassword_ : frmMain_;
+    if (GetFocus() != target) SetFocus(target);
+}
+
+void CoverWindow::moveBackground() { background_.moveBackground(currentScreen().size); }
+
+std::string CoverWindow::passwordText() {
+    if (!txtPassword_) return {};
+    const int length = GetWindowTextLengthA(txtPassword_);
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    const int copied = GetWindowTextA(txtPassword_, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
+    return text;
+}
+
+void CoverWindow::clearPasswordText() {
+    if (txtPassword_) SetWindowTextA(txtPassword_, "");
+}
+
+// ---- CoverWindowPort ----
+
+void CoverWindow::loadLockBackground() {
+    screen_ = currentScreen();
+    background_.loadLockBackground(screen_.size, pictureFolder_);
+}
+
+void CoverWindow::setLastAttempt(const std::string& text) {
+    if (!lbLastAttempt_) return;
+    SetWindowTextA(lbLastAttempt_, text.c_str());
+    sizeLastAttemptToText();
+}
+
+void CoverWindow::showCursor(bool show) { ShowCursor(show ? TRUE : FALSE); }
+
+void CoverWindow::setTimer1Interval(unsigned milliseconds) {
+    if (frmMain_) SetTimer(frmMain_, timerId(CoverTimer::Timer1), milliseconds, nullptr);
+}
+
+void CoverWindow::showCover() { allwaysOnTop(); }
+
+void CoverWindow::hideCover() {
+    if (frmMain_) ShowWindow(frmMain_, SW_HIDE);
+}
+
+void CoverWindow::stopPromptTimer() {
+    if (frmMain_) KillTimer(frmMain_, timerId(CoverTimer::Timer2));
+    promptTimerArmed_ = false;
+}
+
+void CoverWindow::hidePrompt() {
+    if (label1_) ShowWindow(label1_, SW_HIDE);
+    if (txtPassword_) ShowWindow(txtPassword_, SW_HIDE);
+}
+
+// ---- imgMain(1) ----
+
+std::optional<TwipSize> CoverWindow::Surface::loadPicture(const std::string& path) {
+    const std::optional<HimetricSize> natural = cover_.imgMain_.load(path);
+    if (!natural) return std::nullopt;
+    return TwipSize{natural->width, natural->height};
+}
+
+void CoverWindow::Surface::setSize(TwipSize size) {
+    cover_.pictureSize_ = size;
+    cover_.placePicture();
+}
+
+void CoverWindow::Surface::moveTo(TwipPoint position) {
+    cover_.picturePlace_ = position;
+    cover_.placePicture();
+}
+
+void CoverWindow::Surface::setVisible(bool visible) {
+    if (cover_.imgMain_.hwnd()) ShowWindow(cover_.imgMain_.hwnd(), visible ? SW_SHOWNA : SW_HIDE);
+}
+
+}  // namespace fernshade::win32

@@ -1,0 +1,137 @@
+// The cover: what frmMain turns into while the workstation is locked. frmMain
+// owns one CoverWindow, hands it every message first, and forwards the engine's
+// cover calls to it. The cover fills the whole virtual screen (every monitor);
+// the password prompt and the pictures are laid out on the primary screen.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/engine_ports.h"
+#include "lockscreen/background.h"
+#include "lockscreen/cover_geometry.h"
+#include "lockscreen/win32/picture.h"
+#include "settings/settings.h"
+
+namespace fernshade::win32 {
+
+enum class CoverTimer : UINT_PTR { Timer1 = 1, Timer2 = 2 };
+
+inline void deleteFont(HFONT font) { DeleteObject(font); }
+using OwnedFont = Owned<HFONT, deleteFont>;
+
+class CoverWindow final : public CoverWindowPort {
+public:
+    struct Callbacks {
+        std::function<void(std::int16_t key)> passwordKey;  // one PASSWORD_KEY event per char typed in txtPassword
+        std::function<bool()> isLocked;                      // protection state is LOCKED
+    };
+
+    static constexpr UINT kPromptMilliseconds = 15000;
+    // Counting from 0, the ninth move over the locked cover offers the prompt.
+    static constexpr std::int16_t kMovesBeforePrompt = 8;
+
+    CoverWindow(const Settings& settings, Callbacks callbacks);
+    ~CoverWindow() override;
+    CoverWindow(const CoverWindow&) = delete;
+    CoverWindow& operator=(const CoverWindow&) = delete;
+
+    // Creates Label1, txtPassword, lbLastAttempt and imgMain(1) as children.
+    void attach(HWND frmMain);
+    // Once at start-up: the prompt goes to the primary screen's bottom-right.
+    void placePasswordPrompt();
+    // Every message of frmMain goes here first; true = handled, result in `result`.
+    bool handleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+    // What the state machine's tick uses (frmMain's CoverPort forwards to these):
+    void allwaysOnTop();
+    void focusCover();
+    void moveBackground();
+    std::string passwordText();
+    void clearPasswordText();
+
+    // CoverWindowPort (the lock/unlock sequences):
+    void loadLockBackground() override;
+    void setLastAttempt(const std::string& text) override;
+    void showCursor(bool show) override;
+    void setTimer1Interval(unsigned milliseconds) override;  // Timer1 = SetTimer(frmMain, 1, ms)
+    void showCover() override;
+    void hideCover() override;
+    void stopPromptTimer() override;
+    void hidePrompt() override;
+
+    // Where fernshade.jpg and fernshade_square.jpg lie; the program folder unless set.
+    void setPictureFolder(std::string folder) { pictureFolder_ = std::move(folder); }
+    // What showCover fills: the virtual screen, or the desktop window when unknown.
+    static PixelRect coverRect();
+
+    HWND label1() const { return label1_; }
+    HWND txtPassword() const { return txtPassword_; }
+    HWND lbLastAttempt() const { return lbLastAttempt_; }
+    HWND imgMain() const { return imgMain_.hwnd(); }
+    bool promptVisible() const;
+    std::int16_t coverMouseMoves() const { return coverMouseMoves_; }
+    const CoverBackground& background() const { return background_; }
+
+private:
+    // imgMain(1) as the background code sees it: twips on the primary screen.
+    class Surface final : public PictureSurface {
+    public:
+        explicit Surface(CoverWindow& cover) : cover_(cover) {}
+        std::optional<TwipSize> loadPicture(const std::string& path) override;
+        void setSize(TwipSize size) override;
+        void moveTo(TwipPoint position) override;
+        void setVisible(bool visible) override;
+
+    private:
+        CoverWindow& cover_;
+    };
+
+    struct Screen {
+        TwipSize size;  // the primary screen, in twips
+        int dpiX = 96;
+        int dpiY = 96;
+    };
+    static Screen currentScreen();
+
+    void onMouseMove();
+    void onCharacter(char typed);
+    void onPromptTimer();
+    void offerPrompt();
+    void armPromptTimer();
+    void layoutChildren();
+    void placePicture();
+    void sizeLastAttemptToText();
+    HWND createLabel(const char* text, DWORD style);
+
+    static LRESULT CALLBACK passwordBoxProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+
+    const Settings& settings_;
+    Callbacks callbacks_;
+    HWND frmMain_ = nullptr;
+    HWND label1_ = nullptr;
+    HWND txtPassword_ = nullptr;
+    HWND lbLastAttempt_ = nullptr;
+    WNDPROC passwordBoxDefault_ = nullptr;
+    OwnedFont font_;
+    ComApartment com_;  // before imgMain_: outlives its picture
+    Picture imgMain_;
+    Surface surface_{*this};
+    ClockRandom random_;
+    CoverBackground background_{settings_, surface_, random_};
+    std::string pictureFolder_;
+
+    std::int16_t coverMouseMoves_ = 0;
+    bool promptTimerArmed_ = false;
+    bool promptPlaced_ = false;
+    PromptLayout prompt_;
+    TwipPoint picturePlace_;
+    TwipSize pictureSize_;
+    Screen screen_;
+    PixelPoint coverOrigin_;
+};
+
+}  // namespace fernshade::win32

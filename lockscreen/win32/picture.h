@@ -1,0 +1,67 @@
+// imgMain(1): a child window that shows one picture (JPEG, BMP, GIF or ICO,
+// loaded through OLE) stretched to its own size. The mouse goes through it to
+// the cover beneath, so it never takes a click or a move from the cover.
+#pragma once
+
+#include <windows.h>
+#include <ole2.h>
+#include <olectl.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/win32/win32_support.h"
+#include "engine/win32/window.h"
+
+namespace fernshade::win32 {
+
+inline void releaseComObject(IUnknown* object) { object->Release(); }
+template <class Interface>
+using ComRef = Owned<Interface*, releaseComObject>;
+
+// Keeps COM usable on this thread for as long as it lives (the picture decoders
+// are COM objects). Declare it before anything that holds a COM object.
+class ComApartment {
+public:
+    ComApartment() : initialized_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ~ComApartment() {
+        if (initialized_) CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+private:
+    bool initialized_;
+};
+
+// A picture's natural size in HIMETRIC (hundredths of a millimetre).
+struct HimetricSize {
+    long width = 0;
+    long height = 0;
+};
+
+class Picture : public Window {
+public:
+    static constexpr char kClassName[] = "Fernshade.imgMain";
+    // Larger files are refused rather than read into memory whole.
+    static constexpr std::uintmax_t kMaxFileBytes = 64u * 1024u * 1024u;
+
+    bool create(HWND parent);
+    // Replaces the picture. On any failure (missing, unreadable, not a
+    // picture) the control is left empty and nothing is returned.
+    std::optional<HimetricSize> load(const std::string& path);
+    void clear();
+    bool hasPicture() const { return static_cast<bool>(picture_); }
+
+protected:
+    LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void paint();
+
+    ComRef<IPicture> picture_;
+    HimetricSize natural_{};
+};
+
+}  // namespace fernshade::win32

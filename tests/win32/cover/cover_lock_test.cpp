@@ -1,0 +1,286 @@
+// The cover shown over the desktop: its rectangle, its focus, its pictures,
+// and a whole lock sequence whose picture cannot be loaded.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/lock_sequences.h"
+#include "lockscreen/win32/side_actions.h"
+#include "tests/win32/cover/cover_test_support.h"
+
+namespace fernshade::win32 {
+namespace {
+
+using testing::CoverFrame;
+using testing::pumpMessages;
+using testing::pumpUntil;
+using testing::resourcesFolder;
+
+struct Dpi {
+    int x = 96;
+    int y = 96;
+};
+
+Dpi screenDpi() {
+    Dpi dpi;
+    HDC dc = GetDC(nullptr);
+    dpi.x = GetDeviceCaps(dc, LOGPIXELSX);
+    dpi.y = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+    return dpi;
+}
+
+RECT windowRect(HWND hwnd) {
+    RECT rect{};
+    GetWindowRect(hwnd, &rect);
+    return rect;
+}
+
+class CoverShown : public ::testing::Test {
+protected:
+    CoverShown() : cover(settings, {[](std::int16_t) {}, [] { return true; }}), frame(cover) {
+        cover.setPictureFolder(resourcesFolder());
+    }
+    ~CoverShown() override { cover.hideCover(); }
+
+    Settings settings;
+    CoverWindow cover;
+    CoverFrame frame;
+};
+
+TEST_F(CoverShown, ShowCoverFillsTheVirtualScreenTopmost) {
+    cover.showCover();
+    pumpMessages();
+    ASSERT_TRUE(IsWindowVisible(frame.hwnd));
+    EXPECT_TRUE(GetWindowLongPtrA(frame.hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    const RECT rect = windowRect(frame.hwnd);
+    EXPECT_EQ(rect.left, GetSystemMetrics(SM_XVIRTUALSCREEN));
+    EXPECT_EQ(rect.top, GetSystemMetrics(SM_YVIRTUALSCREEN));
+    EXPECT_EQ(rect.right - rect.left, GetSystemMetrics(SM_CXVIRTUALSCREEN));
+    EXPECT_EQ(rect.bottom - rect.top, GetSystemMetrics(SM_CYVIRTUALSCREEN));
+    BOOL running = FALSE;
+    // Wine may not keep this flag; where it does, it is set.
+    if (SystemParametersInfoA(SPI_GETSCREENSAVERRUNNING, 0, &running, 0)) {
+        EXPECT_TRUE(running);
+    }
+
+    cover.hideCover();
+    EXPECT_FALSE(IsWindowVisible(frame.hwnd));
+}
+
+TEST_F(CoverShown, PromptSitsAtThePrimaryScreensBottomRight) {
+    cover.showCover();
+    pumpMessages();
+    const Dpi dpi = screenDpi();
+    const int screenRight = GetSystemMetrics(SM_CXSCREEN);
+    const int screenBottom = GetSystemMetrics(SM_CYSCREEN);
+    const RECT box = windowRect(cover.txtPassword());
+    const RECT label = windowRect(cover.label1());
+    const RECT warning = windowRect(cover.lbLastAttempt());
+    // Screen coordinates: the primary screen starts at (0, 0) whatever the cover's origin.
+    EXPECT_NEAR(screenRight - box.right, twipsToPixels(550, dpi.x), 1);
+    EXPECT_NEAR(screenBottom - label.bottom, twipsToPixels(200, dpi.y), 1);
+    EXPECT_EQ(label.top, box.top);
+    EXPECT_NEAR(label.right, box.left, 1);
+    EXPECT_EQ(warning.left, label.left);
+    EXPECT_NEAR(label.top - warning.top, twipsToPixels(270, dpi.y), 1);
+    EXPECT_EQ(label.right - label.left, twipsToPixels(1095, dpi.x));
+    EXPECT_EQ(box.bottom - box.top, twipsToPixels(315, dpi.y));
+}
+
+TEST_F(CoverShown, FocusStaysInTheBoxWhileThePromptShows) {
+    cover.showCover();
+    cover.focusCover();
+    pumpMessages();
+    EXPECT_EQ(GetFocus(), frame.hwnd);
+
+    PostMessageA(frame.hwnd, WM_CHAR, 'k', 1);
+    pumpMessages();
+    ASSERT_TRUE(cover.promptVisible());
+    EXPECT_EQ(GetFocus(), cover.txtPassword());
+    for (int tick = 0; tick < 5; ++tick) {
+        cover.allwaysOnTop();
+        cover.focusCover();
+        pumpMessages();
+        EXPECT_EQ(GetFocus(), cover.txtPassword()) << tick;
+    }
+    // The caret was not moved by the ticks: a next letter lands after the first.
+    PostMessageA(cover.txtPassword(), WM_CHAR, 'l', 1);
+    pumpMessages();
+    EXPECT_EQ(cover.passwordText(), "kl");
+
+    // The cover itself took the focus back for a moment: the tick returns it to the box.
+    SetFocus(frame.hwnd);
+    cover.focusCover();
+    EXPECT_EQ(GetFocus(), cover.txtPassword());
+}
+
+TEST_F(CoverShown, MinimisingHidesTheCover) {
+    cover.showCover();
+    pumpMessages();
+    ShowWindow(frame.hwnd, SW_MINIMIZE);
+    pumpMessages();
+    EXPECT_FALSE(IsWindowVisible(frame.hwnd));
+    cover.allwaysOnTop();  // the next locked tick
+    EXPECT_TRUE(IsWindowVisible(frame.hwnd));
+}
+
+TEST_F(CoverShown, ProgramPictureIsFittedAndCentredOnThePrimaryScreen) {
+    settings.Background = 0;
+    cover.loadLockBackground();
+    cover.showCover();
+    pumpMessages();
+    const auto natural = cover.background().naturalSize();
+    ASSERT_TRUE(natural.has_value()) << resourcesFolder();
+    // 800 x 600 pixels at 96 per inch.
+    EXPECT_NEAR(static_cast<double>(natural->width), 800 * 2540 / 96.0, 1);
+    EXPECT_NEAR(static_cast<double>(natural->height), 600 * 2540 / 96.0, 1);
+
+    ASSERT_TRUE(IsWindowVisible(cover.imgMain()));
+    const Dpi dpi = screenDpi();
+    const TwipSize screen{pixelsToTwips(GetSystemMetrics(SM_CXSCREEN), dpi.x),
+                          pixelsToTwips(GetSystemMetrics(SM_CYSCREEN), dpi.y)};
+    const TwipSize fitted =
+        fitPicture(static_cast<std::int32_t>(natural->width), static_cast<std::int32_t>(natural->height),
+                   static_cast<std::int32_t>(screen.width - 1800), static_cast<std::int32_t>(screen.height - 1800));
+    const RECT picture = windowRect(cover.imgMain());
+    EXPECT_EQ(picture.right - picture.left, twipsToPixels(static_cast<double>(fitted.width), dpi.x));
+    EXPECT_EQ(picture.bottom - picture.top, twipsToPixels(static_cast<double>(fitted.height), dpi.y));
+    EXPECT_NEAR(picture.left + picture.right, GetSystemMetrics(SM_CXSCREEN), 2);
+    EXPECT_NEAR(picture.top + picture.bottom, GetSystemMetrics(SM_CYSCREEN), 2);
+    // The mouse goes through the picture to the cover.
+    EXPECT_EQ(SendMessageA(cover.imgMain(), WM_NCHITTEST, 0, MAKELPARAM(picture.left + 5, picture.top + 5)),
+              HTTRANSPARENT);
+}
+
+TEST_F(CoverShown, SmallPictureKeepsItsSizeWhenItJumps) {
+    settings.Background = 1;
+    cover.loadLockBackground();
+    cover.showCover();
+    pumpMessages();
+    ASSERT_TRUE(cover.background().naturalSize().has_value());
+    const RECT before = windowRect(cover.imgMain());
+    const Dpi dpi = screenDpi();
+    const TwipSize scaled = scaledPicture(*cover.background().naturalSize(),
+                                          smallPictureFactor(pixelsToTwips(GetSystemMetrics(SM_CXSCREEN), dpi.x)));
+    EXPECT_EQ(before.right - before.left, twipsToPixels(static_cast<double>(scaled.width), dpi.x));
+    EXPECT_GE(before.left, 0);
+    EXPECT_LE(before.right, GetSystemMetrics(SM_CXSCREEN));
+
+    bool moved = false;
+    for (int jump = 0; jump < 3 && !moved; ++jump) {
+        for (int tick = 0; tick < kTicksPerJump; ++tick) cover.moveBackground();
+        const RECT after = windowRect(cover.imgMain());
+        EXPECT_EQ(after.right - after.left, before.right - before.left);
+        EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+        EXPECT_TRUE(IsWindowVisible(cover.imgMain()));
+        moved = after.left != before.left || after.top != before.top;
+    }
+    EXPECT_TRUE(moved);
+}
+
+// ---- a whole lock whose picture cannot be loaded ----
+
+struct RecordingLog : LogPort {
+    std::vector<std::string> lines;
+    void writeLog(std::string_view event) override { lines.emplace_back(event); }
+};
+struct RecordingHooks : InputHookPort {
+    bool blocked = false;
+    void listenOnMouseNow(bool) override {}
+    bool getActivity() override { return false; }
+    void blockKey(bool on) override { blocked = on; }
+};
+struct RecordingPolicies : LockPoliciesPort {
+    int applied = 0;
+    void applyLockPolicies() override { ++applied; }
+    void clearLockPolicies() override {}
+};
+struct NoWorkstationLock : WorkstationLockPort {
+    void lockWorkStation() override { ADD_FAILURE() << "the cover path must not use Windows' lock"; }
+};
+struct NoSessionEnd : SessionEndPort {
+    void forcedLogoff() override {}
+};
+struct NoPrompt : AccessPromptPort {
+    std::string showAccessPrompt() override { return "Cancel"; }
+    void showInformation(const std::string&) override {}
+};
+struct NoPassword : PasswordCheckPort {
+    bool isUserPassword(const std::string&) override { return false; }
+};
+
+std::string writeBrokenPicture() {
+    char folder[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, folder);
+    const std::string path = std::string(folder) + "fernshade-broken.jpg";
+    std::ofstream(path, std::ios::binary) << "\xFF\xD8\xFF\xE0 this is not really a picture";
+    return path;
+}
+
+TEST_F(CoverShown, APictureThatCannotBeLoadedStillLocksBehindAPlainCover) {
+    const std::string broken = writeBrokenPicture();
+    struct Case {
+        std::int32_t background;
+        std::string path;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {2, "C:\\no such folder\\gone.jpg", resourcesFolder()},
+        {2, broken, resourcesFolder()},
+        {2, "", resourcesFolder()},
+        {0, "", "C:\\no such folder"},
+        {1, "", "C:\\no such folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.background);
+        SCOPED_TRACE(c.path);
+        // A picture from an earlier lock must not linger.
+        settings.Background = 0;
+        cover.setPictureFolder(resourcesFolder());
+        cover.loadLockBackground();
+        ASSERT_TRUE(cover.background().naturalSize().has_value());
+
+        settings.Background = c.background;
+        settings.BackgroundPath = c.path;
+        cover.setPictureFolder(c.folder);
+        RecordingLog log;
+        RecordingHooks hooks;
+        RecordingPolicies policies;
+        NoWorkstationLock workstation;
+        NoSessionEnd sessionEnd;
+        NoPrompt prompt;
+        NoPassword password;
+        SideActions sideActions(settings);
+        sideActions.attach(frame.hwnd);
+        PasswordAttempts attempts(settings, {log, cover, sessionEnd, prompt, password, hooks});
+        LockSequences sequences(settings, {log, cover, sideActions, hooks, policies, workstation}, attempts);
+
+        sequences.lockComputer();
+        pumpMessages();
+
+        EXPECT_EQ(log.lines, std::vector<std::string>{"COMPUTER LOCKED"});
+        EXPECT_TRUE(hooks.blocked);
+        EXPECT_EQ(policies.applied, 1);
+        EXPECT_TRUE(IsWindowVisible(frame.hwnd));
+        const RECT rect = windowRect(frame.hwnd);
+        EXPECT_EQ(rect.right - rect.left, GetSystemMetrics(SM_CXVIRTUALSCREEN));
+        EXPECT_EQ(rect.bottom - rect.top, GetSystemMetrics(SM_CYVIRTUALSCREEN));
+        EXPECT_FALSE(IsWindowVisible(cover.imgMain()));
+        EXPECT_FALSE(cover.background().naturalSize().has_value());
+        for (int tick = 0; tick < kTicksPerJump; ++tick) cover.moveBackground();
+        EXPECT_FALSE(IsWindowVisible(cover.imgMain()));
+
+        sequences.unlockComputer();
+        pumpMessages();
+        EXPECT_FALSE(IsWindowVisible(frame.hwnd));
+        EXPECT_FALSE(hooks.blocked);
+    }
+    DeleteFileA(broken.c_str());
+}
+
+}  // namespace
+}  // namespace fernshade::win32

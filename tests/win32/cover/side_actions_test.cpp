@@ -1,0 +1,126 @@
+// The command lines through the real shell, and the monitor requests as the
+// cover's window receives them.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lockscreen/win32/side_actions.h"
+#include "tests/win32/cover/cover_test_support.h"
+
+namespace fernshade::win32 {
+namespace {
+
+using testing::pumpUntil;
+
+std::string tempFolder() {
+    char folder[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, folder);
+    return folder;
+}
+
+bool fileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+TEST(SideActionsCommandLine, EmptyRunsNothing) {
+    EXPECT_FALSE(ExecuteFile("", "").has_value());
+    EXPECT_FALSE(ExecuteFile("", "/c echo never").has_value());
+    Settings settings;
+    SideActions actions(settings);
+    actions.executeFile("");  // nothing to see, nothing to fail
+}
+
+TEST(SideActionsCommandLine, ABatchFileIsOpenedByTheShellAndRuns) {
+    const std::string folder = tempFolder();
+    const std::string script = folder + "fernshade-lock-action.cmd";
+    const std::string marker = folder + "fernshade-lock-action.txt";
+    DeleteFileA(marker.c_str());
+    std::ofstream(script) << "@echo locked> \"" << marker << "\"\r\n";
+
+    Settings settings;
+    settings.ActionLock = script;
+    SideActions actions(settings);
+    actions.executeFile(settings.ActionLock);
+    EXPECT_TRUE(pumpUntil([&] { return fileExists(marker); }, std::chrono::seconds(20))) << script;
+
+    // Straight through ExecuteFile: the shell's answer for a started program.
+    DeleteFileA(marker.c_str());
+    const auto result = ExecuteFile(script, "");
+    ASSERT_TRUE(result.has_value());
+    EXPECT_GT(*result, 32);
+    EXPECT_TRUE(pumpUntil([&] { return fileExists(marker); }, std::chrono::seconds(20)));
+
+    DeleteFileA(marker.c_str());
+    DeleteFileA(script.c_str());
+}
+
+TEST(SideActionsCommandLine, TheStoredTextIsOneFileNameNotSplit) {
+    const std::string folder = tempFolder();
+    const std::string script = folder + "fernshade-split.cmd";
+    const std::string marker = folder + "fernshade-split.txt";
+    DeleteFileA(marker.c_str());
+    std::ofstream(script) << "@echo ran> \"" << marker << "\"\r\n";
+
+    // "script argument" names no file, so nothing runs and the shell says so.
+    const auto result = ExecuteFile(script + " argument", "");
+    ASSERT_TRUE(result.has_value());
+    EXPECT_LE(*result, 32);
+    Sleep(1500);
+    EXPECT_FALSE(fileExists(marker));
+    DeleteFileA(script.c_str());
+}
+
+// A window that only records the monitor requests it gets.
+class MonitorWindow {
+public:
+    MonitorWindow() {
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = &MonitorWindow::procedure;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "Fernshade.monitor.test";
+        RegisterClassExA(&wc);
+        hwnd = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
+    }
+    ~MonitorWindow() { DestroyWindow(hwnd); }
+    HWND hwnd;
+    static inline std::vector<std::pair<WPARAM, LPARAM>> requests;
+
+private:
+    static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MONITORPOWER) {
+            requests.emplace_back(wParam, lParam);
+            return 0;
+        }
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+};
+
+TEST(SideActionsMonitor, OffAndOnAreSentToTheCover) {
+    MonitorWindow window;
+    MonitorWindow::requests.clear();
+    Settings settings;
+    SideActions actions(settings);
+    actions.monitorOff();  // no window yet: nothing, and no crash
+    actions.attach(window.hwnd);
+    actions.monitorOff();
+    actions.monitorOn();
+    ASSERT_EQ(MonitorWindow::requests.size(), 2u);
+    EXPECT_EQ(MonitorWindow::requests[0], (std::pair<WPARAM, LPARAM>{SC_MONITORPOWER, 2}));
+    EXPECT_EQ(MonitorWindow::requests[1], (std::pair<WPARAM, LPARAM>{SC_MONITORPOWER, -1}));
+}
+
+TEST(SideActionsSound, PlaysOnlyWhenSwitchedOnAndNeverFails) {
+    Settings settings;
+    settings.SoundPath = "C:\\no such folder\\lock.wav";
+    SideActions actions(settings);
+    settings.PlaySound = 0;
+    actions.playActionSound();
+    settings.PlaySound = 1;  // a missing file is silent, not an error
+    actions.playActionSound();
+    SUCCEED();
+}
+
+}  // namespace
+}  // namespace fernshade::win32
