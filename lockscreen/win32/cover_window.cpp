@@ -265,7 +265,20 @@ void CoverWindow::allwaysOnTop() {
 
 void CoverWindow::focusCover() {
     if (!frmMain_) return;
-    if (GetForegroundWindow() != frmMain_) SetForegroundWindow(frmMain_);
+    const HWND foreground = GetForegroundWindow();
+    if (foreground != frmMain_) {
+        // Windows lets a background process take the foreground only through
+        // the input queue of the current foreground thread.
+        const DWORD foregroundThread = foreground ? GetWindowThreadProcessId(foreground, nullptr) : 0;
+        const DWORD ownThread = GetCurrentThreadId();
+        const bool attached = foregroundThread && foregroundThread != ownThread &&
+                              AttachThreadInput(ownThread, foregroundThread, TRUE);
+        SetForegroundWindow(frmMain_);
+        BringWindowToTop(frmMain_);
+        if (attached) AttachThreadInput(ownThread, foregroundThread, FALSE);
+    } else if (GetActiveWindow() != frmMain_) {
+        SetActiveWindow(frmMain_);
+    }
     // Never take the focus from the box while the prompt is up.
     const HWND target = promptVisible() ? txtPassword_ : frmMain_;
     if (GetFocus() != target) SetFocus(target);
