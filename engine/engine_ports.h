@@ -18,6 +18,9 @@ public:
     virtual void startPhoneSearch() = 0;
     virtual void stopPhoneSearch() = 0;
     virtual bool hasChosenPhones() const = 0;
+    // True while the pass behind the last answer 1 is consumed and no newer
+    // pass has come: a "not near" then means "not asked again yet".
+    virtual bool awaitingPass() const { return false; }
 };
 
 // The control interface of the input hook library.

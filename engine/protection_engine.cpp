@@ -178,8 +178,13 @@ ProtectionState ProtectionEngine::handleActive(StateEvent event) {
 ProtectionState ProtectionEngine::handleLocked(StateEvent event) {
     try {
         if (event.code == EventCode::TICK) {
-            if (ports_.presence.isPhoneNear() != 1) {
+            if (ports_.presence.isPhoneNear() == 1) {
+                ticksSincePhonePass = 0;
+            } else if (presentTicks == 0 || !ports_.presence.awaitingPass() ||
+                       ++ticksSincePhonePass > kPassGapTicks) {
+                // A pass without the phone, or none for too long, breaks the run.
                 presentTicks = 0;
+                ticksSincePhonePass = 0;
                 return ProtectionState::LOCKED;
             }
             ++presentTicks;

@@ -48,6 +48,8 @@ public:
     std::int16_t presentTicks = 0;
     std::int32_t idleTicks = 0;
     std::int32_t inactiveTicks = 0;
+    // Locked ticks since the last pass that held a chosen phone.
+    std::int32_t ticksSincePhonePass = 0;
 
 private:
     ProtectionState activeTick();
@@ -59,6 +61,10 @@ private:
     const Settings& settings_;
     EnginePorts ports_;
 };
+
+// How long a run of present ticks outlasts the wait for the next search pass:
+// passes come about once a second, locked ticks ten times as often.
+inline constexpr std::int32_t kPassGapTicks = 15;
 
 std::int16_t lockDelayTicksFor(std::int32_t lockTimePhone);
 std::int16_t unlockDelayTicksFor(std::int32_t unlockTimePhone);

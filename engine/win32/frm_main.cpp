@@ -171,6 +171,12 @@ void FrmMain::load() {
     wclProximitySender_ = std::make_unique<wcl::ProximitySender>(*parts_.radio, *dispatcher_);
     presence_ = std::make_unique<PresencePolling>(*wclProximitySender_, *wclBluetoothDiscovery_, *wclHost_,
                                                   chosenPhones_, plainMessages_);
+    // Every pass is news for the unlock count, whatever it holds.
+    wclProximitySender_->OnDevicesFound = [this, handler = wclProximitySender_->OnDevicesFound](
+                                              const wcl::DeviceList& devices) {
+        awaitingPass_ = false;
+        if (handler) handler(devices);
+    };
     wclHost_->open();
 
     radioFound_ = WCLFindRadio(*wclBluetoothDiscovery_, bluetoothStack_) != 0;  // 17
@@ -410,7 +416,11 @@ void FrmMain::readPassword() { passwordStore_.store().load(); }
 
 // ---- PresencePort ----
 
-int FrmMain::isPhoneNear() { return presence_->isPhoneNear(); }
+int FrmMain::isPhoneNear() {
+    const int answer = presence_->isPhoneNear();
+    if (answer == 1) awaitingPass_ = true;
+    return answer;
+}
 
 void FrmMain::startPhoneSearch() {
     if (!presence_->startPhoneSearch()) fail(kSearchStartFailedMessage, MB_OK | MB_ICONINFORMATION);

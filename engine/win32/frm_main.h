@@ -142,6 +142,7 @@ public:
     void startPhoneSearch() override;
     void stopPhoneSearch() override;
     bool hasChosenPhones() const override;
+    bool awaitingPass() const override { return awaitingPass_; }
     // TrayMarksPort
     void markActive(bool active) override;
     // FavoritesLoaderPort
@@ -218,6 +219,7 @@ private:
     std::unique_ptr<wcl::BluetoothDiscovery> wclBluetoothDiscovery_;
     std::unique_ptr<wcl::ProximitySender> wclProximitySender_;
     std::unique_ptr<PresencePolling> presence_;
+    bool awaitingPass_ = false;
     bool radioFound_ = false;
     std::string bluetoothStack_;
 

@@ -1,5 +1,6 @@
 // The protection state machine driven tick by tick through recording ports.
 #include <deque>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -520,6 +521,69 @@ TEST_F(EngineTest, AFailedLogoffLeavesTheCoverPasswordInTheBox) {
     startIn(PS::LOCKED);
     engine.dispatchEvent(kEnter);
     EXPECT_EQ(world.typed, "wrong");
+}
+
+}  // namespace
+}  // namespace fernshade
+
+namespace fernshade {
+namespace {
+
+// Passes come far less often than locked ticks; each is consumed by one answer.
+class PassWorld : public RecordingWorld {
+public:
+    bool waiting = false;
+    bool awaitingPass() const override { return waiting; }
+};
+
+class UnlockBetweenPasses : public ::testing::Test {
+protected:
+    Settings settings;
+    PassWorld world;
+    ProtectionEngine engine{settings, EnginePorts{world, world, world, world, world, world, world}};
+
+    // One locked tick; `pass` says whether a pass came since the previous tick
+    // and whether it held the phone.
+    void tick(std::optional<bool> pass) {
+        if (pass) {
+            world.nearAnswers = {*pass ? 1 : 0};
+            world.waiting = false;
+        } else {
+            world.nearAnswers = {0};
+        }
+        engine.tick();
+        if (pass && *pass) world.waiting = true;
+    }
+};
+
+TEST_F(UnlockBetweenPasses, APhoneSeenInEveryPassUnlocksAfterTheDelay) {
+    settings.UnlockTimePhone = 3;  // 10 ticks of 100 ms
+    engine.protectionState = ProtectionState::LOCKED;
+    int ticks = 0;
+    while (engine.protectionState == ProtectionState::LOCKED && ticks < 100) {
+        tick(ticks % 5 == 0 ? std::optional<bool>(true) : std::nullopt);  // a pass every 500 ms
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 10);
+    EXPECT_EQ(engine.protectionState, ProtectionState::ACTIVE);
+}
+
+TEST_F(UnlockBetweenPasses, APassWithoutThePhoneOrTooLongASilenceRestartsTheCount) {
+    settings.UnlockTimePhone = 3;
+    engine.protectionState = ProtectionState::LOCKED;
+    tick(true);
+    for (int i = 0; i < 4; ++i) tick(std::nullopt);
+    EXPECT_EQ(engine.presentTicks, 5);
+    tick(false);
+    EXPECT_EQ(engine.presentTicks, 0);
+
+    settings.UnlockTimePhone = 9;  // 50 ticks: longer than any wait for a pass
+    tick(true);
+    for (int i = 0; i < kPassGapTicks; ++i) tick(std::nullopt);
+    EXPECT_EQ(engine.presentTicks, 1 + kPassGapTicks) << "still waiting for the next pass";
+    tick(std::nullopt);
+    EXPECT_EQ(engine.presentTicks, 0);
+    EXPECT_EQ(engine.protectionState, ProtectionState::LOCKED);
 }
 
 }  // namespace
