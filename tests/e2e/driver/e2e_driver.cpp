@@ -1,0 +1,905 @@
+// e2e_driver: drives a Windows desktop under Wine the way a person would, for the end-to-end tests.
+//
+// Every command prints one JSON object per line on standard output and exits with 0 on success,
+// 1 when what was asked for did not happen (not found, timed out, refused), 2 on a usage error.
+// See tests/e2e/README.md for the command list.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "menu_probe.h"
+
+namespace {
+
+enum class Outcome { ok = 0, failed = 1, usage = 2 };
+
+// ---------------------------------------------------------------- output
+
+class JsonLine {
+public:
+    JsonLine& add(std::string_view key, std::string_view value)
+    {
+        field(key);
+        quote(value);
+        return *this;
+    }
+    JsonLine& add(std::string_view key, const char* value) { return add(key, std::string_view(value)); }
+    JsonLine& add(std::string_view key, long long value)
+    {
+        field(key);
+        text_ += std::to_string(value);
+        return *this;
+    }
+    JsonLine& add(std::string_view key, int value) { return add(key, static_cast<long long>(value)); }
+    JsonLine& add(std::string_view key, unsigned value) { return add(key, static_cast<long long>(value)); }
+    JsonLine& add(std::string_view key, unsigned long value) { return add(key, static_cast<long long>(value)); }
+    JsonLine& add(std::string_view key, bool value)
+    {
+        field(key);
+        text_ += value ? "true" : "false";
+        return *this;
+    }
+    JsonLine& add(std::string_view key, const RECT& r)
+    {
+        field(key);
+        text_ += "[" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+                 "," + std::to_string(r.bottom) + "]";
+        return *this;
+    }
+    void print() const
+    {
+        std::fputs(("{" + text_ + "}\n").c_str(), stdout);
+        std::fflush(stdout);
+    }
+
+private:
+    void field(std::string_view key)
+    {
+        if (!text_.empty()) text_ += ",";
+        quote(key);
+        text_ += ":";
+    }
+    void quote(std::string_view s)
+    {
+        text_ += '"';
+        for (unsigned char c : s) {
+            switch (c) {
+            case '"': text_ += "\\\""; break;
+            case '\\': text_ += "\\\\"; break;
+            case '\n': text_ += "\\n"; break;
+            case '\r': text_ += "\\r"; break;
+            case '\t': text_ += "\\t"; break;
+            default:
+                if (c < 0x20 || c >= 0x80) {
+                    // ANSI text of the window: pass bytes through as \u00XX so the JSON stays ASCII.
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    text_ += buf;
+                } else {
+                    text_ += static_cast<char>(c);
+                }
+            }
+        }
+        text_ += '"';
+    }
+    std::string text_;
+};
+
+Outcome fail(std::string_view command, std::string_view error)
+{
+    JsonLine().add("ok", false).add("command", command).add("error", error).print();
+    return Outcome::failed;
+}
+
+Outcome usage(std::string_view error)
+{
+    JsonLine().add("ok", false).add("error", error).add("usage", true).print();
+    return Outcome::usage;
+}
+
+// ---------------------------------------------------------------- arguments
+
+class Args {
+public:
+    Args(int argc, char** argv, int first)
+    {
+        for (int i = first; i < argc; ++i) {
+            std::string a = argv[i];
+            if (a.rfind("--", 0) == 0) {
+                std::string key = a.substr(2);
+                auto eq = key.find('=');
+                if (eq != std::string::npos) {
+                    options_[key.substr(0, eq)] = key.substr(eq + 1);
+                } else if (i + 1 < argc && std::string_view(argv[i + 1]).rfind("--", 0) != 0) {
+                    options_[key] = argv[++i];
+                } else {
+                    options_[key] = "";
+                }
+            } else {
+                positional_.push_back(a);
+            }
+        }
+    }
+    std::optional<std::string> get(const std::string& key) const
+    {
+        auto it = options_.find(key);
+        if (it == options_.end()) return std::nullopt;
+        return it->second;
+    }
+    bool has(const std::string& key) const { return options_.count(key) != 0; }
+    long number(const std::string& key, long fallback) const
+    {
+        auto v = get(key);
+        if (!v || v->empty()) return fallback;
+        return std::strtol(v->c_str(), nullptr, 0);
+    }
+    const std::vector<std::string>& positional() const { return positional_; }
+
+private:
+    std::map<std::string, std::string> options_;
+    std::vector<std::string> positional_;
+};
+
+// ---------------------------------------------------------------- windows
+
+std::string className(HWND w)
+{
+    char buf[256] = {};
+    GetClassNameA(w, buf, sizeof buf);
+    return buf;
+}
+
+// Controls that keep their text to themselves: only WM_GETTEXT reads it.
+bool holdsOwnText(const std::string& cls)
+{
+    return _stricmp(cls.c_str(), "Edit") == 0 || _strnicmp(cls.c_str(), "RichEdit", 8) == 0 ||
+           _stricmp(cls.c_str(), "ComboBox") == 0;
+}
+
+std::string windowText(HWND w)
+{
+    if (holdsOwnText(className(w))) {
+        char buf[1024] = {};
+        SendMessageTimeoutA(w, WM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG, 1000, nullptr);
+        return buf;
+    }
+    // Read without a message: a window whose thread is busy (the program sleeps during its
+    // start) must still be found by its title.
+    wchar_t wide[1024] = {};
+    int n = InternalGetWindowText(w, wide, 1024);
+    char buf[2048] = {};
+    WideCharToMultiByte(CP_ACP, 0, wide, n, buf, sizeof buf - 1, nullptr, nullptr);
+    return buf;
+}
+
+std::string hwndText(HWND w)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "0x%lx", static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(w)));
+    return buf;
+}
+
+JsonLine describe(HWND w)
+{
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    RECT r{};
+    GetWindowRect(w, &r);
+    LONG ex = GetWindowLongA(w, GWL_EXSTYLE);
+    JsonLine j;
+    j.add("hwnd", hwndText(w))
+        .add("pid", pid)
+        .add("class", className(w))
+        .add("title", windowText(w))
+        .add("visible", IsWindowVisible(w) != FALSE)
+        .add("topmost", (ex & WS_EX_TOPMOST) != 0)
+        .add("enabled", IsWindowEnabled(w) != FALSE)
+        .add("rect", r);
+    return j;
+}
+
+// Removes the '&' that marks a mnemonic, so "&Exit" and "Exit" both name the same caption.
+std::string plainCaption(std::string_view s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '&') {
+            if (i + 1 < s.size() && s[i + 1] == '&') out += '&', ++i;
+            continue;
+        }
+        if (s[i] == '\t') break;  // accelerator text of a menu item
+        out += s[i];
+    }
+    return out;
+}
+
+struct WindowFilter {
+    std::optional<std::string> title, titleContains, cls;
+    std::optional<DWORD> pid;
+    std::optional<HWND> hwnd;
+    bool visibleOnly = false;
+
+    static WindowFilter from(const Args& a)
+    {
+        WindowFilter f;
+        f.title = a.get("title");
+        f.titleContains = a.get("title-contains");
+        f.cls = a.get("class");
+        if (a.has("pid")) f.pid = static_cast<DWORD>(a.number("pid", 0));
+        if (a.has("hwnd")) f.hwnd = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoull(a.get("hwnd")->c_str(), nullptr, 0)));
+        f.visibleOnly = a.has("visible");
+        return f;
+    }
+    bool matches(HWND w) const
+    {
+        if (hwnd && *hwnd != w) return false;
+        if (visibleOnly && !IsWindowVisible(w)) return false;
+        if (cls && className(w) != *cls) return false;
+        if (pid) {
+            DWORD p = 0;
+            GetWindowThreadProcessId(w, &p);
+            if (p != *pid) return false;
+        }
+        if (title || titleContains) {
+            std::string t = windowText(w);
+            if (title && t != *title) return false;
+            if (titleContains && t.find(*titleContains) == std::string::npos) return false;
+        }
+        return true;
+    }
+};
+
+BOOL CALLBACK collectWindow(HWND w, LPARAM into)
+{
+    reinterpret_cast<std::vector<HWND>*>(into)->push_back(w);
+    return TRUE;
+}
+
+std::vector<HWND> topLevelWindows()
+{
+    std::vector<HWND> out;
+    EnumWindows(collectWindow, reinterpret_cast<LPARAM>(&out));
+    return out;
+}
+
+std::vector<HWND> childWindows(HWND parent)
+{
+    std::vector<HWND> out;
+    EnumChildWindows(parent, collectWindow, reinterpret_cast<LPARAM>(&out));
+    return out;
+}
+
+std::vector<HWND> findTopLevel(const WindowFilter& f)
+{
+    std::vector<HWND> out;
+    for (HWND w : topLevelWindows())
+        if (f.matches(w)) out.push_back(w);
+    return out;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Polls `probe` every 50 ms until it yields a value or the timeout runs out.
+template <class Probe>
+auto pollUntil(long timeoutMs, Probe probe) -> decltype(probe())
+{
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (auto v = probe()) return v;
+        if (Clock::now() >= deadline) return {};
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+std::optional<HWND> resolveWindow(const Args& a, long timeoutMs)
+{
+    WindowFilter f = WindowFilter::from(a);
+    return pollUntil(timeoutMs, [&]() -> std::optional<HWND> {
+        auto found = findTopLevel(f);
+        if (found.empty()) return std::nullopt;
+        return found.front();
+    });
+}
+
+// ---------------------------------------------------------------- input
+
+void sendInputs(std::vector<INPUT>& inputs)
+{
+    if (!inputs.empty()) SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+INPUT keyInput(WORD vk, bool up)
+{
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    switch (vk) {
+    case VK_LWIN: case VK_RWIN: case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
+    case VK_HOME: case VK_END: case VK_PRIOR: case VK_NEXT: case VK_INSERT: case VK_DELETE:
+    case VK_RCONTROL: case VK_RMENU: case VK_APPS:
+        in.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
+        break;
+    default: break;
+    }
+    return in;
+}
+
+std::optional<WORD> keyByName(std::string name)
+{
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    static const std::map<std::string, WORD> named = {
+        {"ctrl", VK_CONTROL}, {"control", VK_CONTROL}, {"alt", VK_MENU}, {"shift", VK_SHIFT},
+        {"win", VK_LWIN}, {"lwin", VK_LWIN}, {"rwin", VK_RWIN}, {"tab", VK_TAB},
+        {"esc", VK_ESCAPE}, {"escape", VK_ESCAPE}, {"enter", VK_RETURN}, {"return", VK_RETURN},
+        {"space", VK_SPACE}, {"backspace", VK_BACK}, {"del", VK_DELETE}, {"delete", VK_DELETE},
+        {"ins", VK_INSERT}, {"insert", VK_INSERT}, {"home", VK_HOME}, {"end", VK_END},
+        {"pgup", VK_PRIOR}, {"pgdn", VK_NEXT}, {"up", VK_UP}, {"down", VK_DOWN},
+        {"left", VK_LEFT}, {"right", VK_RIGHT}, {"apps", VK_APPS}, {"menu", VK_APPS},
+        {"lctrl", VK_LCONTROL}, {"rctrl", VK_RCONTROL}, {"lalt", VK_LMENU}, {"ralt", VK_RMENU},
+        {"lshift", VK_LSHIFT}, {"rshift", VK_RSHIFT},
+    };
+    if (auto it = named.find(name); it != named.end()) return it->second;
+    if (name.size() >= 2 && name[0] == 'f') {
+        int n = std::atoi(name.c_str() + 1);
+        if (n >= 1 && n <= 24) return static_cast<WORD>(VK_F1 + n - 1);
+    }
+    if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
+        return static_cast<WORD>(std::toupper(static_cast<unsigned char>(name[0])));
+    return std::nullopt;
+}
+
+// "alt+tab" presses the modifiers in order, the last key, then releases in reverse order,
+// all in one SendInput so nothing else can slip between the presses.
+bool sendChord(const std::string& chord)
+{
+    std::vector<WORD> keys;
+    size_t start = 0;
+    for (;;) {
+        size_t plus = chord.find('+', start);
+        std::string part = chord.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+        auto vk = keyByName(part);
+        if (!vk) return false;
+        keys.push_back(*vk);
+        if (plus == std::string::npos) break;
+        start = plus + 1;
+    }
+    std::vector<INPUT> inputs;
+    for (WORD k : keys) inputs.push_back(keyInput(k, false));
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) inputs.push_back(keyInput(*it, true));
+    sendInputs(inputs);
+    return true;
+}
+
+// Types text as real key strokes (virtual keys, with shift where the layout needs it), so a
+// keyboard hook sees them just as it would see a person typing.
+bool sendText(const std::string& text)
+{
+    std::vector<INPUT> inputs;
+    for (unsigned char c : text) {
+        SHORT scan = VkKeyScanA(static_cast<char>(c));
+        if (scan == -1) return false;
+        WORD vk = LOBYTE(scan);
+        BYTE shifts = HIBYTE(scan);
+        if (shifts & 1) inputs.push_back(keyInput(VK_SHIFT, false));
+        if (shifts & 2) inputs.push_back(keyInput(VK_CONTROL, false));
+        if (shifts & 4) inputs.push_back(keyInput(VK_MENU, false));
+        inputs.push_back(keyInput(vk, false));
+        inputs.push_back(keyInput(vk, true));
+        if (shifts & 4) inputs.push_back(keyInput(VK_MENU, true));
+        if (shifts & 2) inputs.push_back(keyInput(VK_CONTROL, true));
+        if (shifts & 1) inputs.push_back(keyInput(VK_SHIFT, true));
+    }
+    sendInputs(inputs);
+    return true;
+}
+
+enum class MouseButton { left, right, middle };
+
+std::optional<MouseButton> buttonByName(const std::string& s)
+{
+    if (s.empty() || s == "left") return MouseButton::left;
+    if (s == "right") return MouseButton::right;
+    if (s == "middle") return MouseButton::middle;
+    return std::nullopt;
+}
+
+INPUT mouseMoveInput(int x, int y)
+{
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    in.mi.dx = static_cast<LONG>((x * 65535LL + w / 2) / std::max(1, w - 1));
+    in.mi.dy = static_cast<LONG>((y * 65535LL + h / 2) / std::max(1, h - 1));
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    return in;
+}
+
+INPUT mouseButtonInput(MouseButton b, bool up)
+{
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    switch (b) {
+    case MouseButton::left: in.mi.dwFlags = up ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN; break;
+    case MouseButton::right: in.mi.dwFlags = up ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_RIGHTDOWN; break;
+    case MouseButton::middle: in.mi.dwFlags = up ? MOUSEEVENTF_MIDDLEUP : MOUSEEVENTF_MIDDLEDOWN; break;
+    }
+    return in;
+}
+
+void mouseMove(int x, int y)
+{
+    std::vector<INPUT> in{mouseMoveInput(x, y)};
+    sendInputs(in);
+}
+
+void mouseClick(int x, int y, MouseButton b, int clicks)
+{
+    mouseMove(x, y);
+    // Let the move land first: the button events go to the window under the new position.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::vector<INPUT> in;
+    for (int i = 0; i < clicks; ++i) {
+        in.push_back(mouseButtonInput(b, false));
+        in.push_back(mouseButtonInput(b, true));
+    }
+    sendInputs(in);
+}
+
+POINT centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// ---------------------------------------------------------------- tray
+
+// Wine without a tray on the X server shows the notification icons in its own window,
+// "Wine System Tray"; each icon is a child window there. With an XEMBED tray the same icon
+// windows are top-level and docked into it. Both are found here, so tests read alike.
+struct TrayIcon {
+    HWND window;
+    HWND host;  // the fallback tray window, or nullptr for a docked icon
+};
+
+const char* const kTrayHostClass = "__winex11_standalone_tray";
+const char* const kTrayIconClass = "__winex11_tray_icon";
+
+std::vector<TrayIcon> trayIcons()
+{
+    std::vector<TrayIcon> out;
+    for (HWND w : topLevelWindows()) {
+        std::string cls = className(w);
+        if (cls == kTrayHostClass) {
+            for (HWND c : childWindows(w))
+                if (className(c) == kTrayIconClass && IsWindowVisible(c)) out.push_back({c, w});
+        } else if (cls == kTrayIconClass && IsWindowVisible(w)) {
+            out.push_back({w, nullptr});
+        }
+    }
+    return out;
+}
+
+void describeTray()
+{
+    for (HWND w : topLevelWindows()) {
+        if (className(w) == kTrayHostClass) describe(w).add("kind", "host").print();
+    }
+    int index = 0;
+    for (const auto& icon : trayIcons()) {
+        describe(icon.window).add("kind", "icon").add("index", index++).add("docked", icon.host == nullptr).print();
+    }
+}
+
+std::optional<TrayIcon> trayIconAt(const Args& a)
+{
+    auto icons = trayIcons();
+    long index = a.number("index", 0);
+    if (index < 0 || index >= static_cast<long>(icons.size())) return std::nullopt;
+    return icons[static_cast<size_t>(index)];
+}
+
+// ---------------------------------------------------------------- menus
+
+struct MenuItem {
+    int position;
+    std::string caption;
+    bool separator, enabled, checked;
+    RECT rect;
+};
+
+HWND openPopupMenuWindow()
+{
+    for (HWND w : topLevelWindows())
+        if (className(w) == "#32768" && IsWindowVisible(w)) return w;
+    return nullptr;
+}
+
+// Owns what a probe of another process's menu needs; all of it is released on every path.
+class MenuProbe {
+public:
+    MenuProbe()
+    {
+        mapping_ = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                      static_cast<DWORD>(kMenuProbeSize), kMenuProbeMapping);
+        if (mapping_) view_ = static_cast<char*>(MapViewOfFile(mapping_, FILE_MAP_WRITE, 0, 0, kMenuProbeSize));
+        char path[MAX_PATH] = {};
+        GetModuleFileNameA(nullptr, path, MAX_PATH);
+        std::string dll = path;
+        dll = dll.substr(0, dll.find_last_of("\\/") + 1) + kMenuProbeDll;
+        library_ = LoadLibraryA(dll.c_str());
+    }
+    ~MenuProbe()
+    {
+        if (hook_) UnhookWindowsHookEx(hook_);
+        if (library_) FreeLibrary(library_);
+        if (view_) UnmapViewOfFile(view_);
+        if (mapping_) CloseHandle(mapping_);
+    }
+    MenuProbe(const MenuProbe&) = delete;
+    MenuProbe& operator=(const MenuProbe&) = delete;
+
+    // The menu's lines as the hook wrote them, or nothing when the probe could not run.
+    std::optional<std::string> read(HWND menuWindow)
+    {
+        if (!view_ || !library_) return std::nullopt;
+        auto proc = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(library_, kMenuProbeHook)));
+        DWORD thread = GetWindowThreadProcessId(menuWindow, nullptr);
+        if (!proc || !thread) return std::nullopt;
+        hook_ = SetWindowsHookExA(WH_CALLWNDPROC, proc, library_, thread);
+        if (!hook_) return std::nullopt;
+        view_[0] = 0;
+        DWORD_PTR result = 0;
+        SendMessageTimeoutA(menuWindow, RegisterWindowMessageA(kMenuProbeMessage), 0, 0, SMTO_ABORTIFHUNG, 3000, &result);
+        if (view_[0] != '+') return std::nullopt;
+        return std::string(view_ + 1, strnlen(view_ + 1, kMenuProbeSize - 1));
+    }
+
+private:
+    HANDLE mapping_ = nullptr;
+    char* view_ = nullptr;
+    HMODULE library_ = nullptr;
+    HHOOK hook_ = nullptr;
+};
+
+std::vector<MenuItem> parseProbe(const std::string& text)
+{
+    std::vector<MenuItem> out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        MenuItem item{};
+        int sep = 0, enabled = 0, checked = 0, consumed = 0;
+        long l = 0, t = 0, r = 0, b = 0;
+        if (std::sscanf(line.c_str(), "%d\t%d\t%d\t%d\t%ld\t%ld\t%ld\t%ld\t%n", &item.position, &sep, &enabled, &checked,
+                        &l, &t, &r, &b, &consumed) < 8)
+            continue;
+        item.caption = line.substr(static_cast<size_t>(consumed));
+        item.separator = sep != 0;
+        item.enabled = enabled != 0;
+        item.checked = checked != 0;
+        item.rect = RECT{l, t, r, b};
+        out.push_back(item);
+    }
+    return out;
+}
+
+std::vector<MenuItem> menuItems(HWND menuWindow)
+{
+    std::vector<MenuItem> out;
+    HMENU menu = reinterpret_cast<HMENU>(SendMessageA(menuWindow, MN_GETHMENU, 0, 0));
+    int count = menu ? GetMenuItemCount(menu) : -1;
+    if (count < 0) {
+        // Not readable from here (Wine keeps menus inside their process): ask the owner.
+        MenuProbe probe;
+        auto text = probe.read(menuWindow);
+        return text ? parseProbe(*text) : out;
+    }
+    for (int i = 0; i < count; ++i) {
+        MENUITEMINFOA info{};
+        char text[256] = {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_STRING;
+        info.dwTypeData = text;
+        info.cch = sizeof text - 1;
+        if (!GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info)) continue;
+        MenuItem item{};
+        item.position = i;
+        item.caption = text;
+        item.separator = (info.fType & MFT_SEPARATOR) != 0;
+        item.enabled = (info.fState & (MFS_DISABLED | MFS_GRAYED)) == 0;
+        item.checked = (info.fState & MFS_CHECKED) != 0;
+        GetMenuItemRect(nullptr, menu, static_cast<UINT>(i), &item.rect);
+        out.push_back(item);
+    }
+    return out;
+}
+
+void printMenu(HWND menuWindow)
+{
+    for (const auto& item : menuItems(menuWindow)) {
+        JsonLine()
+            .add("position", item.position)
+            .add("caption", item.caption)
+            .add("separator", item.separator)
+            .add("enabled", item.enabled)
+            .add("checked", item.checked)
+            .add("rect", item.rect)
+            .print();
+    }
+}
+
+Outcome pickMenuItem(HWND menuWindow, const std::string& caption, const std::string& command)
+{
+    auto items = menuItems(menuWindow);
+    if (items.empty()) return fail(command, "menu items cannot be read");
+    for (const auto& item : items) {
+        if (item.separator || plainCaption(item.caption) != plainCaption(caption)) continue;
+        if (!item.enabled) return fail(command, "menu item is disabled: " + item.caption);
+        POINT p = centre(item.rect);
+        mouseClick(p.x, p.y, MouseButton::left, 1);
+        bool closed = pollUntil(3000, [&] { return !IsWindowVisible(menuWindow) || !IsWindow(menuWindow); });
+        if (!closed) return fail(command, "menu stayed open after the click");
+        JsonLine().add("ok", true).add("command", command).add("picked", item.caption).add("rect", item.rect).print();
+        return Outcome::ok;
+    }
+    return fail(command, "no menu item with caption " + caption);
+}
+
+// ---------------------------------------------------------------- commands
+
+Outcome cmdWindows(const Args& a)
+{
+    WindowFilter f = WindowFilter::from(a);
+    for (HWND w : findTopLevel(f)) describe(w).print();
+    return Outcome::ok;
+}
+
+Outcome cmdWait(const Args& a)
+{
+    long timeout = a.number("timeout", 10000);
+    WindowFilter f = WindowFilter::from(a);
+    if (a.has("gone")) {
+        bool gone = pollUntil(timeout, [&] { return findTopLevel(f).empty(); });
+        if (!gone) return fail("wait", "window still there");
+        JsonLine().add("ok", true).add("command", "wait").add("gone", true).print();
+        return Outcome::ok;
+    }
+    auto w = resolveWindow(a, timeout);
+    if (!w) return fail("wait", "timed out");
+    describe(*w).add("ok", true).print();
+    return Outcome::ok;
+}
+
+Outcome cmdChildren(const Args& a)
+{
+    auto w = resolveWindow(a, a.number("timeout", 0));
+    if (!w) return fail("children", "window not found");
+    for (HWND c : childWindows(*w)) {
+        describe(c).add("parent", hwndText(GetParent(c))).add("id", static_cast<long long>(GetDlgCtrlID(c))).print();
+    }
+    return Outcome::ok;
+}
+
+std::optional<HWND> findChildByCaption(HWND parent, const std::string& caption, const std::optional<std::string>& cls)
+{
+    for (HWND c : childWindows(parent)) {
+        if (cls && className(c) != *cls) continue;
+        if (plainCaption(windowText(c)) == plainCaption(caption)) return c;
+    }
+    return std::nullopt;
+}
+
+Outcome cmdClick(const Args& a)
+{
+    auto caption = a.get("caption");
+    if (!caption) return usage("click needs --caption");
+    long timeout = a.number("timeout", 5000);
+    std::optional<HWND> button;
+    std::optional<HWND> window = pollUntil(timeout, [&]() -> std::optional<HWND> {
+        WindowFilter f = WindowFilter::from(a);
+        for (HWND w : findTopLevel(f)) {
+            if ((button = findChildByCaption(w, *caption, a.get("control-class")))) return w;
+        }
+        return std::nullopt;
+    });
+    if (!window || !button) return fail("click", "no control with caption " + *caption);
+    if (!IsWindowVisible(*button) || !IsWindowEnabled(*button)) return fail("click", "control is hidden or disabled");
+    std::string method = a.get("method").value_or("mouse");
+    if (method == "mouse") {
+        SetForegroundWindow(*window);
+        RECT r{};
+        GetWindowRect(*button, &r);
+        POINT p = centre(r);
+        mouseClick(p.x, p.y, MouseButton::left, 1);
+    } else if (method == "message") {
+        SendMessageTimeoutA(*button, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 2000, nullptr);
+    } else {
+        return usage("--method is mouse or message");
+    }
+    describe(*button).add("ok", true).add("command", "click").print();
+    return Outcome::ok;
+}
+
+Outcome cmdKeys(const Args& a)
+{
+    if (a.positional().empty()) return usage("keys needs at least one chord, e.g. alt+tab or text:abc");
+    for (const auto& k : a.positional()) {
+        bool sent = k.rfind("text:", 0) == 0 ? sendText(k.substr(5)) : sendChord(k);
+        if (!sent) return usage("unknown key in " + k);
+        // Give the receiving thread a moment, as a person would between two strokes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(a.number("gap", 30)));
+    }
+    JsonLine().add("ok", true).add("command", "keys").add("count", static_cast<int>(a.positional().size())).print();
+    return Outcome::ok;
+}
+
+Outcome cmdMouse(const Args& a)
+{
+    const auto& p = a.positional();
+    if (p.size() < 3) return usage("mouse move|click X Y [--button left|right|middle] [--double]");
+    int x = std::atoi(p[1].c_str()), y = std::atoi(p[2].c_str());
+    if (p[0] == "move") {
+        mouseMove(x, y);
+    } else if (p[0] == "click") {
+        auto b = buttonByName(a.get("button").value_or("left"));
+        if (!b) return usage("unknown button");
+        mouseClick(x, y, *b, a.has("double") ? 2 : 1);
+    } else {
+        return usage("mouse move|click");
+    }
+    POINT now{};
+    GetCursorPos(&now);
+    JsonLine().add("ok", true).add("command", "mouse").add("x", static_cast<int>(now.x)).add("y", static_cast<int>(now.y)).print();
+    return Outcome::ok;
+}
+
+Outcome cmdForeground(const Args&)
+{
+    HWND w = GetForegroundWindow();
+    if (!w) return fail("foreground", "no foreground window");
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    DWORD thread = GetWindowThreadProcessId(w, nullptr);
+    GetGUIThreadInfo(thread, &gui);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    describe(w)
+        .add("ok", true)
+        .add("focus", hwndText(gui.hwndFocus))
+        .add("focus_class", gui.hwndFocus ? className(gui.hwndFocus) : std::string())
+        .add("cursor_x", static_cast<int>(cursor.x))
+        .add("cursor_y", static_cast<int>(cursor.y))
+        .print();
+    return Outcome::ok;
+}
+
+Outcome cmdScreen(const Args&)
+{
+    JsonLine()
+        .add("ok", true)
+        .add("width", GetSystemMetrics(SM_CXSCREEN))
+        .add("height", GetSystemMetrics(SM_CYSCREEN))
+        .print();
+    return Outcome::ok;
+}
+
+Outcome cmdTray(const Args& a)
+{
+    const auto& p = a.positional();
+    std::string action = p.empty() ? "list" : p[0];
+    long timeout = a.number("timeout", 0);
+    if (action == "list") {
+        describeTray();
+        return Outcome::ok;
+    }
+    if (action == "wait") {
+        // Waits until the number of icons reaches --count (default: at least one), or, with --none, zero.
+        long want = a.number("count", 1);
+        bool none = a.has("none");
+        bool reached = pollUntil(timeout, [&] {
+            auto n = static_cast<long>(trayIcons().size());
+            return none ? n == 0 : n >= want;
+        });
+        JsonLine().add("ok", reached).add("command", "tray wait").add("icons", static_cast<int>(trayIcons().size())).print();
+        return reached ? Outcome::ok : Outcome::failed;
+    }
+    auto icon = pollUntil(timeout, [&] { return trayIconAt(a); });
+    if (!icon) return fail("tray " + action, "no such tray icon");
+    RECT r{};
+    GetWindowRect(icon->window, &r);
+    POINT c = centre(r);
+    if (icon->host) SetForegroundWindow(icon->host);
+    if (action == "click") {
+        auto b = buttonByName(a.get("button").value_or("left"));
+        if (!b) return usage("unknown button");
+        mouseClick(c.x, c.y, *b, a.has("double") ? 2 : 1);
+        describe(icon->window).add("ok", true).add("command", "tray click").print();
+        return Outcome::ok;
+    }
+    if (action == "menu") {
+        // Right-click the icon as a person would, then read (or pick from) the menu that opens.
+        mouseClick(c.x, c.y, MouseButton::right, 1);
+        HWND menuWindow = pollUntil(a.number("menu-timeout", 5000), [] { return openPopupMenuWindow(); });
+        if (!menuWindow) return fail("tray menu", "no menu opened");
+        if (auto item = a.get("pick")) return pickMenuItem(menuWindow, *item, "tray menu");
+        printMenu(menuWindow);
+        if (a.has("close")) {
+            std::vector<INPUT> esc{keyInput(VK_ESCAPE, false), keyInput(VK_ESCAPE, true)};
+            sendInputs(esc);
+        }
+        return Outcome::ok;
+    }
+    return usage("tray list|wait|click|menu");
+}
+
+Outcome cmdMenu(const Args& a)
+{
+    const auto& p = a.positional();
+    std::string action = p.empty() ? "list" : p[0];
+    HWND menuWindow = pollUntil(a.number("timeout", 2000), [] { return openPopupMenuWindow(); });
+    if (!menuWindow) return fail("menu", "no menu is open");
+    if (action == "list") {
+        printMenu(menuWindow);
+        return Outcome::ok;
+    }
+    if (action == "pick") {
+        if (p.size() < 2) return usage("menu pick CAPTION");
+        return pickMenuItem(menuWindow, p[1], "menu pick");
+    }
+    if (action == "close") {
+        std::vector<INPUT> esc{keyInput(VK_ESCAPE, false), keyInput(VK_ESCAPE, true)};
+        sendInputs(esc);
+        JsonLine().add("ok", true).add("command", "menu close").print();
+        return Outcome::ok;
+    }
+    return usage("menu list|pick|close");
+}
+
+// Posts a message to a window: the way to reach what no person could reach with the mouse,
+// e.g. a tray callback when no tray is shown.
+Outcome cmdPost(const Args& a)
+{
+    auto w = resolveWindow(a, a.number("timeout", 0));
+    if (!w) return fail("post", "window not found");
+    UINT msg = static_cast<UINT>(a.number("msg", 0));
+    if (!msg) return usage("post needs --msg");
+    BOOL posted = PostMessageA(*w, msg, static_cast<WPARAM>(a.number("wparam", 0)), static_cast<LPARAM>(a.number("lparam", 0)));
+    if (!posted) return fail("post", "PostMessage failed");
+    JsonLine().add("ok", true).add("command", "post").add("hwnd", hwndText(*w)).print();
+    return Outcome::ok;
+}
+
+Outcome cmdHelp(const Args&)
+{
+    return usage("commands: windows wait children click keys mouse foreground screen tray menu post");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) return static_cast<int>(cmdHelp(Args(argc, argv, 1)));
+    std::string command = argv[1];
+    Args args(argc, argv, 2);
+    static const std::map<std::string, Outcome (*)(const Args&)> commands = {
+        {"windows", cmdWindows}, {"wait", cmdWait}, {"children", cmdChildren}, {"click", cmdClick},
+        {"keys", cmdKeys}, {"mouse", cmdMouse}, {"foreground", cmdForeground}, {"screen", cmdScreen},
+        {"tray", cmdTray}, {"menu", cmdMenu}, {"post", cmdPost},
+    };
+    auto it = commands.find(command);
+    if (it == commands.end()) return static_cast<int>(cmdHelp(args));
+    return static_cast<int>(it->second(args));
+}
