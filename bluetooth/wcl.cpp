@@ -71,6 +71,38 @@ bool StopSignal::sleepFor(std::chrono::milliseconds duration) const {
     return !wake_.wait_for(lock, duration, [this] { return stop_; });
 }
 
+void ProximityTargets::set(std::vector<std::string> addresses) {
+    std::lock_guard lock(mutex_);
+    addresses_ = std::move(addresses);
+    ++version_;
+}
+
+std::vector<std::string> ProximityTargets::get() const {
+    std::lock_guard lock(mutex_);
+    return addresses_;
+}
+
+std::vector<std::string> ProximityTargets::get(std::uint64_t& version) const {
+    std::lock_guard lock(mutex_);
+    version = version_;
+    return addresses_;
+}
+
+std::uint64_t ProximityTargets::version() const {
+    std::lock_guard lock(mutex_);
+    return version_;
+}
+
+void RadioBackend::runProximity(const ProximityOptions& options, const ProximityTargets&, PassSink& sink,
+                                const StopSignal& stop) {
+    while (!stop.stopRequested()) {
+        DeviceList devices = runSearchPass(options, stop);
+        if (stop.stopRequested()) return;
+        sink.deliver(SearchPass{std::move(devices), false});
+        if (!stop.sleepFor(passInterval(options))) return;
+    }
+}
+
 long Host::open() {
     open_ = true;
     return kSuccess;
@@ -183,6 +215,30 @@ void ProximitySender::setInquiryEachPass(bool on) { options_.inquiryEachPass = o
 void ProximitySender::setPagesAtOnce(std::uint8_t count) { options_.pagesAtOnce = count; }
 void ProximitySender::setAbsentRetryPasses(std::uint8_t passes) { options_.absentRetryPasses = passes; }
 
+// Posts each pass with the generation of its run; passes of an older run, or
+// for a sender that is gone, do nothing when they reach the UI thread.
+class ProximitySender::PostingSink final : public PassSink {
+public:
+    PostingSink(UiDispatcher& ui, const StopSignal& stop, std::shared_ptr<Shared> shared, std::uint64_t generation)
+        : ui_(ui), stop_(stop), shared_(std::move(shared)), generation_(generation) {}
+
+    void deliver(SearchPass pass) override {
+        if (stop_.stopRequested()) return;
+        ui_.post([shared = shared_, generation = generation_, pass = std::move(pass)] {
+            if (!shared->owner || shared->generation != generation) return;
+            ProximitySender& sender = *shared->owner;
+            sender.radioGone_ = pass.radioGone;
+            if (sender.OnDevicesFound) sender.OnDevicesFound(pass.devices);
+        });
+    }
+
+private:
+    UiDispatcher& ui_;
+    const StopSignal& stop_;
+    std::shared_ptr<Shared> shared_;
+    std::uint64_t generation_;
+};
+
 long ProximitySender::start() {
     if (active_) return kSuccess;
     long prepared = kErrorNotStarted;
@@ -200,6 +256,7 @@ long ProximitySender::start() {
         return kErrorNotStarted;
     }
     active_ = true;
+    radioGone_ = false;
     return kSuccess;
 }
 
@@ -214,16 +271,8 @@ void ProximitySender::stop() {
 void ProximitySender::runPasses(std::shared_ptr<Shared> shared, std::uint64_t generation,
                                 ProximityOptions options) noexcept {
     try {
-        while (!stop_.stopRequested()) {
-            DeviceList devices = backend_.runSearchPass(options, stop_);
-            if (stop_.stopRequested()) return;
-            ui_.post([shared, generation, devices = std::move(devices)] {
-                if (shared->owner && shared->generation == generation && shared->owner->OnDevicesFound) {
-                    shared->owner->OnDevicesFound(devices);
-                }
-            });
-            if (!stop_.sleepFor(backend_.passInterval(options))) return;
-        }
+        PostingSink sink(ui_, stop_, std::move(shared), generation);
+        backend_.runProximity(options, targets_, sink, stop_);
     } catch (...) {
         // A backend that fails ends the passes; the sender reads active until stopped,
         // as the program then simply sees no phone.

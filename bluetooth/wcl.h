@@ -109,6 +109,37 @@ struct ProximityOptions {
     std::uint8_t absentRetryPasses = 7;      // 6: an absent phone is paged again only every N passes
 };
 
+// The addresses of the phones the sender looks for. Written on the UI thread,
+// read by the sender's worker; thread-safe.
+class ProximityTargets {
+public:
+    void set(std::vector<std::string> addresses);
+    std::vector<std::string> get() const;
+    // The list with its version, which moves on at every set().
+    std::vector<std::string> get(std::uint64_t& version) const;
+    std::uint64_t version() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> addresses_;
+    std::uint64_t version_ = 0;
+};
+
+// One search pass as a backend hands it over.
+struct SearchPass {
+    DeviceList devices;
+    // The radio is gone: `devices` are those of the last pass before it went,
+    // repeated, and the sender raises them as they are. See README.md.
+    bool radioGone = false;
+};
+
+class PassSink {
+public:
+    virtual ~PassSink() = default;
+    // Any thread; the pass reaches the UI thread later.
+    virtual void deliver(SearchPass pass) = 0;
+};
+
 // What a radio backend supplies. enumerateRadios and the two prepare calls run
 // on the user-interface thread and must return quickly; runDiscovery and
 // runSearchPass run on worker threads, block, and should return soon once
@@ -134,6 +165,13 @@ public:
     virtual DeviceList runSearchPass(const ProximityOptions& options, const StopSignal& stop) = 0;
     // The pause after a pass before the next one begins.
     virtual std::chrono::milliseconds passInterval(const ProximityOptions& options) = 0;
+
+    // The sender's whole run, on its worker thread: hands passes to `sink`
+    // until `stop` is requested, and returns soon after. The default runs a
+    // search pass, delivers it, pauses passInterval, again, from the first
+    // pass at once; it ignores `targets`.
+    virtual void runProximity(const ProximityOptions& options, const ProximityTargets& targets, PassSink& sink,
+                              const StopSignal& stop);
 };
 
 // Open and close of the component; the program ignores every result.
@@ -204,20 +242,33 @@ public:
     const Radio& firstRadio() const { return firstRadio_; }
     const Radio& secondRadio() const { return secondRadio_; }
 
+    // The addresses of the chosen phones, which a backend that pages asks by
+    // address. A running sender takes a new list at its next pass.
+    void setTargets(std::vector<std::string> addresses) { targets_.set(std::move(addresses)); }
+    std::vector<std::string> targets() const { return targets_.get(); }
+
     bool active() const { return active_; }
     long start();  // 0 = started (also when already active)
     void stop();   // no effect when not active
+
+    // The radio vanished during this run: the passes raised since repeat the
+    // last one before it went. Set before OnDevicesFound is raised; false again
+    // with the first pass from a working radio and at every start().
+    bool radioGone() const { return radioGone_; }
 
     std::function<void(const DeviceList&)> OnDevicesFound;
 
 private:
     struct Shared;
+    class PostingSink;
     void runPasses(std::shared_ptr<Shared> shared, std::uint64_t generation,
                    ProximityOptions options) noexcept;
 
     RadioBackend& backend_;
     UiDispatcher& ui_;
     ProximityOptions options_;
+    ProximityTargets targets_;
+    bool radioGone_ = false;
     Radio firstRadio_;
     Radio secondRadio_;
     std::shared_ptr<Shared> shared_;

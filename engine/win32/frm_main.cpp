@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "bluetooth/phone_targets.h"
 #include "bluetooth/stack_detection.h"
 #include "bluetooth/win32/window_dispatcher.h"
 #include "engine/win32/resource_ids.h"
@@ -423,6 +424,8 @@ int FrmMain::isPhoneNear() {
 }
 
 void FrmMain::startPhoneSearch() {
+    // The real radio pages the chosen phones by address.
+    wclProximitySender_->setTargets(chosenPhoneAddresses(colFavorites_));
     if (!presence_->startPhoneSearch()) fail(kSearchStartFailedMessage, MB_OK | MB_ICONINFORMATION);
 }
 

@@ -28,6 +28,11 @@ public:
             lastDuration = radioGoneDuration;
             return PageResult::RadioGone;
         }
+        if (inRange.count(address) && losePages > 0) {
+            --losePages;
+            lastDuration = absentDuration;
+            return PageResult::Absent;
+        }
         if (inRange.count(address)) {
             const auto custom = presentDurations.find(address);
             lastDuration = custom != presentDurations.end() ? custom->second : presentDuration;
@@ -39,6 +44,7 @@ public:
 
     std::set<std::string> inRange;
     bool radio = true;
+    int losePages = 0;  // pages of phones in range that fail all the same
     milliseconds presentDuration = 1200ms;
     std::map<std::string, milliseconds> presentDurations;
     milliseconds absentDuration = 5120ms;
@@ -106,6 +112,15 @@ public:
         }
     }
 
+    // A page under way when the sender stops ends on its own.
+    void finishPageUnderWay() {
+        if (!underWay) return;
+        now = std::max(now, underWay->end);
+        schedule.finishPage(underWay->address, underWay->result, underWay->end);
+        pageLog.push_back(*underWay);
+        underWay.reset();
+    }
+
     std::vector<PassRecord> passesFrom(PagingInstant from) const {
         std::vector<PassRecord> out;
         for (const PassRecord& pass : passes) {
@@ -158,7 +173,6 @@ TEST(DeviceAddress, ParsesTheUsualFormsAndRejectsTheRest) {
 TEST(PagingTimes, ComeFromTheSenderOptions) {
     const PagingTimes program = PagingTimes::fromOptions(wcl::ProximityOptions{});  // 20, 3, 1, False, 1, 7
     EXPECT_EQ(program.passInterval, 1s);
-    EXPECT_EQ(program.presentPageLimit, 3s);
     EXPECT_EQ(program.absentRetry, 7s);
     EXPECT_EQ(program.answerLifetime, 20s);
 
@@ -169,19 +183,14 @@ TEST(PagingTimes, ComeFromTheSenderOptions) {
     slow.passTimeLimitSeconds = 30;
     const PagingTimes two = PagingTimes::fromOptions(slow);
     EXPECT_EQ(two.passInterval, 2s);
-    EXPECT_EQ(two.presentPageLimit, 8s);
     EXPECT_EQ(two.absentRetry, 10s);
     EXPECT_EQ(two.answerLifetime, 30s);
 
     // Zeros would make the passes spin and the answers expire at once.
     const PagingTimes zero = PagingTimes::fromOptions(wcl::ProximityOptions{0, 0, 0, false, 0, 0});
     EXPECT_EQ(zero.passInterval, 1s);
-    EXPECT_EQ(zero.presentPageLimit, 1s);
     EXPECT_EQ(zero.absentRetry, 1s);
     EXPECT_EQ(zero.answerLifetime, 1s);
-    wcl::ProximityOptions shortLife;
-    shortLife.passTimeLimitSeconds = 1;
-    EXPECT_EQ(PagingTimes::fromOptions(shortLife).answerLifetime, 3s);  // never below the page limit
 }
 
 TEST(PagingSchedule, TargetsAreAddressesOnceEachUnderTheirOwnText) {
@@ -253,11 +262,13 @@ TEST(PagingSchedule, AbsentPhonesCostPagesButNeverHideAPresentOne) {
     }
     // Between two failing pages, Anna had one of her own.
     for (std::size_t i = 1; i < sim.pageLog.size(); ++i) {
-        if (sim.pageLog[i - 1].address != kAnna) EXPECT_EQ(sim.pageLog[i].address, kAnna) << i;
+        if (sim.pageLog[i - 1].address != kAnna) {
+            EXPECT_EQ(sim.pageLog[i].address, kAnna) << i;
+        }
     }
 }
 
-TEST(PagingSchedule, APhoneThatLeavesDropsOutWithinFourPassesAndComesBack) {
+TEST(PagingSchedule, APhoneThatLeavesDropsOutWhenItsPageFailsAndComesBack) {
     Simulation sim;
     sim.pager.inRange = {kAnna};
     sim.targets({kAnna});
@@ -272,9 +283,9 @@ TEST(PagingSchedule, APhoneThatLeavesDropsOutWithinFourPassesAndComesBack) {
     const auto firstMissing =
         std::find_if(after.begin(), after.end(), [&](const PassRecord& p) { return !p.has(kAnna); });
     ASSERT_NE(firstMissing, after.end());
-    // The page under way may still answer (up to 1.2 s), the next one begins
-    // within a pass and counts as failing after 3 s: at most 1 + 1.2 + 3 s on.
-    EXPECT_LE(firstMissing->at - left, 5200ms);
+    // The page under way may still answer (up to 1.2 s); the next one fails
+    // after 5.12 s; the pass after that is the first without her.
+    EXPECT_LE(firstMissing->at - left, 1200ms + 5120ms + 1s);
     for (auto it = firstMissing; it != after.end(); ++it) EXPECT_FALSE(it->has(kAnna));
     // Retried every 7 s, not back to back.
     const auto failed = sim.pagesOf(kAnna);
@@ -295,25 +306,80 @@ TEST(PagingSchedule, APhoneThatLeavesDropsOutWithinFourPassesAndComesBack) {
     for (auto it = firstSeen; it != returned.end(); ++it) EXPECT_TRUE(it->has(kAnna));
 }
 
-TEST(PagingSchedule, APageOfAPresentPhoneThatRunsLongHidesItOnlyUntilItAnswers) {
+// The longest run of passes without `phone`.
+std::size_t longestGap(const std::vector<PassRecord>& passes, const std::string& phone) {
+    std::size_t longest = 0, current = 0;
+    for (const PassRecord& pass : passes) {
+        current = pass.has(phone) ? 0 : current + 1;
+        longest = std::max(longest, current);
+    }
+    return longest;
+}
+
+TEST(PagingSchedule, OneLostPageOfAPresentPhoneNeverLooksLikeFiveSecondsAway) {
+    // Lost at every phase of Ben's cycle: Ben is away, his failing pages come in between.
+    for (int phase = 0; phase < 13; ++phase) {
+        Simulation sim;
+        sim.pager.inRange = {kAnna};
+        sim.targets({kAnna, kBen});
+        sim.beginRun();
+        sim.runFor(30s + std::chrono::seconds(phase));
+        const PagingInstant lost = sim.now;
+        sim.pager.losePages = 1;
+        sim.runFor(40s);
+        ASSERT_EQ(sim.pager.losePages, 0);
+        // Out of the passes from the failure until the retry right after it
+        // answers: fewer than the 5 passes of the fastest lock.
+        const std::size_t gap = longestGap(sim.passesFrom(lost), kAnna);
+        EXPECT_GE(gap, 1u) << phase;
+        EXPECT_LE(gap, 2u) << phase;
+    }
+}
+
+TEST(PagingSchedule, APhoneThatMissesOnePageIsTriedAgainAtOnceThenOnlyEverySevenSeconds) {
+    PagingSchedule schedule;
+    schedule.setTargets({kAnna});
+    schedule.beginRun(kStart);
+    ASSERT_EQ(schedule.startNextPage(kStart), kAnna);
+    schedule.finishPage(kAnna, PageResult::Present, kStart + 1s);
+    ASSERT_EQ(schedule.startNextPage(kStart + 1s), kAnna);
+    schedule.finishPage(kAnna, PageResult::Absent, kStart + 6s);  // lost to interference, say
+
+    ASSERT_EQ(schedule.startNextPage(kStart + 6s), kAnna);
+    schedule.finishPage(kAnna, PageResult::Absent, kStart + 11s);
+    // Gone for real: the usual wait.
+    EXPECT_EQ(schedule.nextDue(), kStart + 18s);
+    EXPECT_FALSE(schedule.startNextPage(kStart + 17s));
+    ASSERT_EQ(schedule.startNextPage(kStart + 18s), kAnna);
+    schedule.finishPage(kAnna, PageResult::Absent, kStart + 23s);
+    EXPECT_EQ(schedule.nextDue(), kStart + 30s);
+}
+
+TEST(PagingSchedule, APhoneCountsWhileItsNextPageRunsUntilItsAnswerLapses) {
     PagingSchedule schedule;
     schedule.setTargets({kAnna});
     schedule.beginRun(kStart);
     ASSERT_EQ(schedule.startNextPage(kStart), kAnna);
     EXPECT_FALSE(schedule.startNextPage(kStart));  // one page at a time
     EXPECT_FALSE(schedule.nextDue());
+    EXPECT_TRUE(schedule.pass(kStart + 500ms).addresses.empty());  // no answer yet
     schedule.finishPage(kAnna, PageResult::Present, kStart + 1s);
 
+    // A page that hangs: the old answer counts for its lifetime, then lapses.
     ASSERT_EQ(schedule.startNextPage(kStart + 2s), kAnna);
-    EXPECT_EQ(schedule.pass(kStart + 5s).addresses, std::vector<std::string>{kAnna});  // 3 s under way
-    EXPECT_TRUE(schedule.pass(kStart + 5001ms).addresses.empty());
-    schedule.finishPage(kBen, PageResult::Present, kStart + 5500ms);  // not the page under way: ignored
+    EXPECT_EQ(schedule.pass(kStart + 10s).addresses, std::vector<std::string>{kAnna});
+    EXPECT_EQ(schedule.pass(kStart + 21s).addresses, std::vector<std::string>{kAnna});
+    EXPECT_TRUE(schedule.pass(kStart + 21001ms).addresses.empty());
+    schedule.finishPage(kBen, PageResult::Present, kStart + 22s);  // not the page under way: ignored
     EXPECT_TRUE(schedule.pageUnderWay());
-    schedule.finishPage(kAnna, PageResult::Present, kStart + 6s);
-    EXPECT_EQ(schedule.pass(kStart + 6s).addresses, std::vector<std::string>{kAnna});
-    // With no new answer the old one lapses after its lifetime.
-    EXPECT_EQ(schedule.pass(kStart + 26s).addresses, std::vector<std::string>{kAnna});
-    EXPECT_TRUE(schedule.pass(kStart + 26001ms).addresses.empty());
+    schedule.finishPage(kAnna, PageResult::Present, kStart + 23s);
+    EXPECT_FALSE(schedule.pageUnderWay());
+    EXPECT_EQ(schedule.pass(kStart + 23s).addresses, std::vector<std::string>{kAnna});
+
+    // A failing page takes her out at once.
+    ASSERT_EQ(schedule.startNextPage(kStart + 24s), kAnna);
+    schedule.finishPage(kAnna, PageResult::Absent, kStart + 29s);
+    EXPECT_TRUE(schedule.pass(kStart + 29s).addresses.empty());
 }
 
 TEST(PagingSchedule, AVanishedRadioFreezesThePassesFlaggedUntilItAnswersAgain) {
@@ -379,6 +445,7 @@ TEST(PagingSchedule, ANewRunKeepsAPresentPhoneUntilItsFirstPageAndPagesItFirst) 
     ASSERT_EQ(sim.passes.back().seen.addresses, std::vector<std::string>{kBen});
 
     // Stopped for the settings dialog, long enough for every answer to lapse.
+    sim.finishPageUnderWay();
     sim.now += 10min;
     sim.pager.inRange = {kBen, kCara};
     sim.pageLog.clear();
@@ -403,10 +470,13 @@ TEST(PagingSchedule, ChangedTargetsKeepWhatIsKnownAndPageNewPhonesFirst) {
     EXPECT_TRUE(schedule.pageUnderWay());
     schedule.finishPage(kBen, PageResult::Present, kStart + 2s);
     EXPECT_EQ(schedule.pass(kStart + 2s).addresses, std::vector<std::string>{"00:1a:7d:da:71:13"});
-    // Cara is new: paged before Anna, who is due as well.
-    EXPECT_EQ(schedule.startNextPage(kStart + 3s), kCara);
-    schedule.finishPage(kCara, PageResult::Absent, kStart + 8s);
-    EXPECT_EQ(schedule.startNextPage(kStart + 8s), kAnna);
+    // Anna, present, has her turn after a page of another phone; then Cara,
+    // who is new, goes before Anna's next page, due as well.
+    EXPECT_EQ(schedule.startNextPage(kStart + 3s), kAnna);
+    schedule.finishPage(kAnna, PageResult::Present, kStart + 4s);
+    EXPECT_EQ(schedule.startNextPage(kStart + 4s), kCara);
+    schedule.finishPage(kCara, PageResult::Absent, kStart + 9s);
+    EXPECT_EQ(schedule.startNextPage(kStart + 9s), kAnna);
 }
 
 }  // namespace

@@ -1,0 +1,114 @@
+#include "bluetooth/paging_service.h"
+
+#include <utility>
+
+namespace fernshade {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
+PagingService::PagingService(Pager& pager, std::optional<PagingTimes> fixedTimes)
+    : pager_(pager), fixedTimes_(fixedTimes) {}
+
+PagingService::~PagingService() {
+    {
+        std::lock_guard lock(mutex_);
+        quitting_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+bool PagingService::pageUnderWay() const {
+    std::lock_guard lock(mutex_);
+    return schedule_.pageUnderWay();
+}
+
+std::uint64_t PagingService::pagesDone() const {
+    std::lock_guard lock(mutex_);
+    return pagesDone_;
+}
+
+PageResult PagingService::pageSafely(const std::string& address) noexcept {
+    try {
+        return pager_.page(address);
+    } catch (...) {
+        return PageResult::Absent;
+    }
+}
+
+void PagingService::pagingLoop() noexcept {
+    std::unique_lock lock(mutex_);
+    while (!quitting_) {
+        if (!running_) {
+            wake_.wait(lock);
+            continue;
+        }
+        if (auto address = schedule_.startNextPage(Clock::now())) {
+            lock.unlock();
+            const PageResult result = pageSafely(*address);
+            lock.lock();
+            schedule_.finishPage(*address, result, Clock::now());
+            ++pagesDone_;
+            continue;
+        }
+        if (const auto due = schedule_.nextDue()) {
+            wake_.wait_until(lock, *due);
+        } else {
+            wake_.wait(lock);
+        }
+    }
+}
+
+wcl::SearchPass PagingService::currentPass() {
+    SeenPhones seen;
+    {
+        std::lock_guard lock(mutex_);
+        seen = schedule_.pass(Clock::now());
+    }
+    wcl::SearchPass pass;
+    pass.radioGone = seen.radioGone;
+    for (std::string& address : seen.addresses) pass.devices.add(wcl::Device{std::move(address), {}, {}});
+    return pass;
+}
+
+void PagingService::runProximity(const wcl::ProximityOptions& options, const wcl::ProximityTargets& targets,
+                                 wcl::PassSink& sink, const wcl::StopSignal& stop) {
+    const PagingTimes times = fixedTimes_ ? *fixedTimes_ : PagingTimes::fromOptions(options);
+    std::uint64_t version = 0;
+    {
+        std::lock_guard lock(mutex_);
+        schedule_.setTimes(times);
+        schedule_.setTargets(targets.get(version));
+        schedule_.beginRun(Clock::now());
+        if (!thread_.joinable()) thread_ = std::thread(&PagingService::pagingLoop, this);
+        running_ = true;
+    }
+    wake_.notify_all();
+
+    // Whatever ends the run, the paging thread goes idle after its page.
+    struct EndRun {
+        PagingService& service;
+        ~EndRun() {
+            std::lock_guard lock(service.mutex_);
+            service.running_ = false;
+        }
+    } endRun{*this};
+
+    while (!stop.stopRequested()) {
+        if (targets.version() != version) {
+            {
+                std::lock_guard lock(mutex_);
+                schedule_.setTargets(targets.get(version));
+            }
+            wake_.notify_all();
+        }
+        sink.deliver(currentPass());
+        if (!stop.sleepFor(times.passInterval)) return;
+    }
+}
+
+}  // namespace fernshade

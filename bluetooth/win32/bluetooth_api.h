@@ -1,0 +1,131 @@
+// The few parts of the Windows Bluetooth API we use, declared here after
+// Microsoft's documentation rather than taken from mingw-w64's Bluetooth
+// headers, parts of which are wrong. Plus the RAII owners of its handles.
+#pragma once
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <cstddef>
+#include <utility>
+
+namespace fernshade::win32::bth {
+
+struct FindRadioParams {
+    DWORD dwSize;
+};
+
+union DeviceAddress {
+    ULONGLONG ullLong;  // the 48-bit address in the low bits
+    BYTE rgBytes[6];
+};
+
+struct DeviceInfo {
+    DWORD dwSize;
+    DeviceAddress Address;
+    ULONG ulClassofDevice;
+    BOOL fConnected;
+    BOOL fRemembered;
+    BOOL fAuthenticated;
+    SYSTEMTIME stLastSeen;
+    SYSTEMTIME stLastUsed;
+    WCHAR szName[248];
+};
+
+struct DeviceSearchParams {
+    DWORD dwSize;
+    BOOL fReturnAuthenticated;
+    BOOL fReturnRemembered;
+    BOOL fReturnUnknown;
+    BOOL fReturnConnected;
+    BOOL fIssueInquiry;
+    UCHAR cTimeoutMultiplier;  // inquiry length in units of 1.28 s, 1 to 48
+    HANDLE hRadio;             // nullptr: every radio
+};
+
+// The layouts the API expects, on both targets.
+static_assert(offsetof(DeviceInfo, Address) == 8);
+static_assert(offsetof(DeviceInfo, szName) == 64);
+static_assert(sizeof(DeviceInfo) == 560);
+static_assert(sizeof(DeviceSearchParams) == (sizeof(void*) == 8 ? 40 : 32));
+
+using RadioFindHandle = HANDLE;
+using DeviceFindHandle = HANDLE;
+
+// The Bluetooth name space of the Winsock lookup calls.
+constexpr DWORD kNameSpaceBluetooth = 16;
+// The L2CAP protocol UUID: every service record of a phone names it, so an
+// SDP search for it always finds something on a phone that answers.
+constexpr GUID kL2capProtocolUuid = {0x00000100, 0x0000, 0x1000, {0x80, 0x00, 0x00, 0x80, 0x5F, 0x9B, 0x34, 0xFB}};
+
+}  // namespace fernshade::win32::bth
+
+extern "C" {
+__declspec(dllimport) HANDLE WINAPI BluetoothFindFirstRadio(const fernshade::win32::bth::FindRadioParams* params,
+                                                            HANDLE* radio);
+__declspec(dllimport) BOOL WINAPI BluetoothFindNextRadio(HANDLE find, HANDLE* radio);
+__declspec(dllimport) BOOL WINAPI BluetoothFindRadioClose(HANDLE find);
+__declspec(dllimport) HANDLE WINAPI BluetoothFindFirstDevice(
+    const fernshade::win32::bth::DeviceSearchParams* params, fernshade::win32::bth::DeviceInfo* info);
+__declspec(dllimport) BOOL WINAPI BluetoothFindNextDevice(HANDLE find, fernshade::win32::bth::DeviceInfo* info);
+__declspec(dllimport) BOOL WINAPI BluetoothFindDeviceClose(HANDLE find);
+}
+
+namespace fernshade::win32::bth {
+
+// Owns one handle; Close is called once, for a handle that is not null.
+template <typename Close>
+class Owned {
+public:
+    Owned() = default;
+    explicit Owned(HANDLE handle) : handle_(handle) {}
+    Owned(Owned&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+    Owned& operator=(Owned&& other) noexcept {
+        if (this != &other) {
+            reset();
+            handle_ = std::exchange(other.handle_, nullptr);
+        }
+        return *this;
+    }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    ~Owned() { reset(); }
+
+    HANDLE get() const { return handle_; }
+    explicit operator bool() const { return handle_ != nullptr; }
+    // For calls that write a new handle: the old one is closed first.
+    HANDLE* out() {
+        reset();
+        return &handle_;
+    }
+    void reset() {
+        if (handle_) Close{}(std::exchange(handle_, nullptr));
+    }
+
+private:
+    HANDLE handle_ = nullptr;
+};
+
+struct CloseKernelHandle {
+    void operator()(HANDLE h) const { CloseHandle(h); }
+};
+struct CloseRadioFind {
+    void operator()(HANDLE h) const { BluetoothFindRadioClose(h); }
+};
+struct CloseDeviceFind {
+    void operator()(HANDLE h) const { BluetoothFindDeviceClose(h); }
+};
+struct EndServiceLookup {
+    void operator()(HANDLE h) const { WSALookupServiceEnd(h); }
+};
+
+using RadioHandle = Owned<CloseKernelHandle>;
+using RadioFind = Owned<CloseRadioFind>;
+using DeviceFind = Owned<CloseDeviceFind>;
+using ServiceLookup = Owned<EndServiceLookup>;
+
+// Whether Windows lists at least one radio now. Cheap: the pager asks before
+// every page.
+bool radioPresent();
+
+}  // namespace fernshade::win32::bth
