@@ -8,7 +8,7 @@ packages=(
     googletest libbenchmark-dev
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
     wine wine32:i386 wine64
-    xvfb openbox x11-utils xdotool imagemagick
+    xvfb openbox x11-utils xdotool imagemagick fonts-wine
 )
 
 missing=()

@@ -9,7 +9,10 @@
 #include "bluetooth/stack_detection.h"
 #include "bluetooth/win32/window_dispatcher.h"
 #include "engine/win32/resource_ids.h"
+#include "firstrun/win32/installation_finished.h"
 #include "lockscreen/policy_switches.h"
+#include "security/win32/access_prompt.h"
+#include "security/win32/first_run_password.h"
 #include "settings/settings_load.h"
 
 namespace fernshade::win32 {
@@ -381,10 +384,7 @@ void FrmMain::forcedLogoff() { shutdownSystem(*parts_.session, EWX_LOGOFF); }
 
 // ---- Prompts and messages ----
 
-std::string FrmMain::showAccessPrompt() {
-    // The access prompt window is not built yet: every guarded command is refused.
-    return kCancelAnswer;
-}
+std::string FrmMain::showAccessPrompt() { return showAccessPasswordPrompt(hwnd()); }
 
 void FrmMain::showInformation(const std::string& text) {
     win32::showMessage(nullptr, text, MB_OK | MB_ICONINFORMATION);
@@ -392,9 +392,9 @@ void FrmMain::showInformation(const std::string& text) {
 
 void FrmMain::showMessage(const std::string& text) { win32::showMessage(nullptr, text, MB_OK); }
 
-void FrmMain::showPasswordWindow() {}
+void FrmMain::showPasswordWindow() { showFirstRunPasswordDialog(hwnd(), passwordStore_.store()); }
 
-void FrmMain::showInstallationFinished() {}
+void FrmMain::showInstallationFinished() { win32::showInstallationFinished(hwnd(), programFolder()); }
 
 void FrmMain::listenOnMouseNow(bool on) { hooks_.listenOnMouseNow(on); }
 

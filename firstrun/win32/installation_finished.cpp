@@ -1,0 +1,78 @@
+#include "firstrun/win32/installation_finished.h"
+
+#include "security/win32/modal_dialog.h"
+
+namespace fernshade::win32 {
+
+namespace {
+
+enum ControlId : int { lbEx = 1001, chReadMe = 1002, cmdFinished = 1003 };
+
+constexpr UINT kDisplayTopic = 0;  // HH_DISPLAY_TOPIC
+using HtmlHelpFunction = HWND(WINAPI*)(HWND, LPCSTR, UINT, DWORD_PTR);
+
+class FrmEnd final : public ModalDialog {
+public:
+    FrmEnd(HWND owner, std::string helpPath, HelpFileOpener& help)
+        : owner_(owner), helpPath_(std::move(helpPath)), help_(help) {}
+
+    void show() { runModal(owner_, DialogBorder::FixedSingle, 6420, 4650); }
+
+private:
+    void onCreate() override {
+        const TwipRect tab{120, 120, 6135, 3975};
+        addTabControl("Installation finished", tab);
+        const TwipRect frame1 = within(tab, {240, 480, 5655, 3255});
+        addFrame(kMessageTitle, frame1);
+        addPadlock(frame1.left + 120, frame1.top + 360);
+        // Its box reaches down over the check box and its label.
+        addBackgroundText(kInstallationFinishedText, within(frame1, {840, 360, 4575, 2655}), lbEx);
+        // Only the box; its caption is the label beside it.
+        addControl("BUTTON", "", BS_AUTOCHECKBOX | WS_TABSTOP, within(frame1, {840, 2640, 240, 255}), chReadMe);
+        addLabel("Launch Help file!", frame1.left + 1200, frame1.top + 2640);
+        addControl("BUTTON", "Done", BS_DEFPUSHBUTTON | WS_TABSTOP, {5400, 4200, 855, 375}, cmdFinished);
+    }
+
+    void onCommand(int id, int notification) override {
+        if (notification != BN_CLICKED) return;
+        if (id == chReadMe) {
+            launchHelp_ = SendMessageA(item(chReadMe), BM_GETCHECK, 0, 0) == BST_CHECKED;
+        } else if (id == cmdFinished && !finished_) {
+            finished_ = true;
+            if (launchHelp_) help_.openHelp(owner_, helpPath_);
+            endDialog();
+        }
+    }
+
+    HWND owner_;
+    std::string helpPath_;
+    HelpFileOpener& help_;
+    bool launchHelp_ = false;
+    bool finished_ = false;
+};
+
+}  // namespace
+
+void HtmlHelpOpener::openHelp(HWND owner, const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    // HTML Help would report a missing file with a box of its own.
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+    // Never unloaded: the help window it opens outlives this call and runs its code.
+    static const HMODULE hhctrl = LoadLibraryA("hhctrl.ocx");
+    if (!hhctrl) return;
+    const auto htmlHelp = reinterpret_cast<HtmlHelpFunction>(
+        reinterpret_cast<void (*)()>(GetProcAddress(hhctrl, "HtmlHelpA")));
+    if (htmlHelp) htmlHelp(owner, path.c_str(), kDisplayTopic, 0);
+}
+
+void showInstallationFinished(HWND owner, const std::string& programFolder, HelpFileOpener& help) {
+    FrmEnd window(owner, programFolder + "\\doc\\Help_Fernshade.chm", help);
+    window.show();
+}
+
+void showInstallationFinished(HWND owner, const std::string& programFolder) {
+    HtmlHelpOpener help;
+    showInstallationFinished(owner, programFolder, help);
+}
+
+}  // namespace fernshade::win32

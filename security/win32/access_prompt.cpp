@@ -1,0 +1,80 @@
+#include "security/win32/access_prompt.h"
+
+#include <commctrl.h>
+
+#include "engine/password_attempts.h"
+#include "security/win32/modal_dialog.h"
+
+namespace fernshade::win32 {
+
+namespace {
+
+enum ControlId : int { Text1 = 1001, btCancel = 1002, btOK = IDOK };
+
+// Enter typed straight into Text1 as a character counts as OK too, not only
+// the dialog's own Enter key handling.
+LRESULT CALLBACK text1Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                DWORD_PTR) noexcept {
+    if (message == WM_CHAR && wParam == '\r') {
+        HWND dialog = GetParent(hwnd);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(btOK, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, btOK)));
+        return 0;
+    }
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, &text1Procedure, id);
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+class FrmAccessPassword final : public ModalDialog {
+public:
+    std::string show(HWND owner) {
+        if (!runModal(owner, DialogBorder::FixedDialog, 3735, 2040)) return kCancelAnswer;
+        return enteredPassword_;
+    }
+
+private:
+    void onCreate() override {
+        const TwipRect frame1{120, 120, 3495, 1335};
+        addFrame("Access control", frame1);
+        addPadlock(frame1.left + 240, frame1.top + 360);
+        addLabel("Enter password:", frame1.left + 960, frame1.top + 480);
+        if (HWND text1 = addPasswordBox(within(frame1, {960, 720, 2295, 285}), Text1)) {
+            SetWindowSubclass(text1, &text1Procedure, 1, 0);
+        }
+        addControl("BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, {1800, 1560, 855, 375}, btCancel);
+        addControl("BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, {2760, 1560, 855, 375}, btOK);
+    }
+
+    bool onActivate() override {
+        setText(Text1, "");
+        SetFocus(item(Text1));
+        return true;
+    }
+
+    void onCommand(int id, int notification) override {
+        if (answered_ || notification != BN_CLICKED) return;
+        if (id == btOK) {
+            answer(text(Text1));
+        } else if (id == btCancel) {
+            answer(kCancelAnswer);
+        }
+    }
+
+    void answer(std::string text) {
+        answered_ = true;
+        enteredPassword_ = std::move(text);
+        endDialog();
+    }
+
+    std::string enteredPassword_ = kCancelAnswer;
+    bool answered_ = false;
+};
+
+}  // namespace
+
+std::string showAccessPasswordPrompt(HWND owner) {
+    FrmAccessPassword prompt;
+    return prompt.show(owner);
+}
+
+}  // namespace fernshade::win32

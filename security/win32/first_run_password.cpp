@@ -1,0 +1,69 @@
+#include "security/win32/first_run_password.h"
+
+#include "security/first_run_password_rules.h"
+#include "security/win32/modal_dialog.h"
+
+namespace fernshade::win32 {
+
+namespace {
+
+enum ControlId : int { txtNewPassword = 1001, txtConfirmNewPassword = 1002, cmdPassword = 1003 };
+
+class FrmHelp final : public ModalDialog {
+public:
+    explicit FrmHelp(PasswordStore& store) : store_(store) {}
+
+    void show(HWND owner) { runModal(owner, DialogBorder::FixedDialog, 5355, 3645); }
+
+private:
+    void onCreate() override {
+        const TwipRect tab{120, 120, 5055, 3375};
+        addTabControl("Welcome", tab);
+        const TwipRect frame1 = within(tab, {240, 360, 4575, 2775});
+        addFrame("Password", frame1);
+        addPadlock(frame1.left + 120, frame1.top + 360);
+        addLabel("Thank you for choosing Fernshade!", frame1.left + 840, frame1.top + 360);
+        addLabel("Before you can use Fernshade! you must enter a", frame1.left + 840, frame1.top + 840);
+        addLabel("password.", frame1.left + 840, frame1.top + 1080);
+        addLabel("Password:", frame1.left + 840, frame1.top + 1440);
+        addPasswordBox(within(frame1, {2280, 1440, 1575, 285}), txtNewPassword);
+        addLabel("Confirm password:", frame1.left + 840, frame1.top + 1800);
+        addPasswordBox(within(frame1, {2280, 1800, 1575, 285}), txtConfirmNewPassword);
+        addControl("BUTTON", "Set Password...", BS_PUSHBUTTON | WS_TABSTOP, within(frame1, {3120, 2280, 1335, 375}),
+                   cmdPassword);
+    }
+
+    void onCommand(int id, int notification) override {
+        if (id == cmdPassword && notification == BN_CLICKED) setPassword();
+    }
+
+    void setPassword() {
+        const FirstPasswordAnswer answer =
+            setFirstPassword(text(txtNewPassword), text(txtConfirmNewPassword),
+                             [this](const std::string& password) { return store_.save(password); });
+        clearPasswordFields();
+        if (answer.passwordSet) EnableWindow(item(cmdPassword), FALSE);
+        showMessage(answer.message, answer.icon);
+        if (answer.passwordSet) {
+            endDialog();
+        } else {
+            SetFocus(item(txtNewPassword));
+        }
+    }
+
+    void clearPasswordFields() {
+        setText(txtNewPassword, "");
+        setText(txtConfirmNewPassword, "");
+    }
+
+    PasswordStore& store_;
+};
+
+}  // namespace
+
+void showFirstRunPasswordDialog(HWND owner, PasswordStore& store) {
+    FrmHelp dialog(store);
+    dialog.show(owner);
+}
+
+}  // namespace fernshade::win32
