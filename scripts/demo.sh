@@ -63,6 +63,14 @@ folder=$(data_folder)
 mkdir -p "$folder/doc"
 echo "$folder" >"$state/datafolder"
 printf '\r\n%s\r\n' "00:1A:7D:DA:71:13,PHONE,Demo phone" >"$folder/doc/Favorites.log"
+# Settings as the first run leaves them, with the fastest lock (5 s) for the demo.
+[ -f "$folder/doc/settings.txt" ] || python3 - "$folder/doc/settings.txt" <<'PY'
+import struct, sys
+#        mode lock unlock inactPh inact bt sl su slh slm suh sum opt sec att dlo acc act bg inq
+longs = [0,   0,   0,     5,      5,    1, 0, 0, 12, 30, 17, 0,  0,  0,  3,  0,  0,  1,  0, 0]
+record = struct.pack("<20i", *longs) + struct.pack("<h", 0) + struct.pack("<2i", 0, 0)
+open(sys.argv[1], "wb").write(record)
+PY
 write_world yes
 
 cat <<MSG
@@ -70,6 +78,8 @@ cat <<MSG
 Fernshade runs in a simulated world ($world).
   Its security log:            scripts/demo.sh log
   Move the phone away / back:  scripts/demo.sh away   |   scripts/demo.sh back
+  The cover comes up 5 s after the phone has left; it goes when the phone is back, or when
+  you type the password on it (none has been set in this demo, so it is "tulip") and Enter.
 MSG
 if [ "$own_display" = yes ]; then
     echo "  It runs on a hidden screen ($DISPLAY); look at it with: scripts/demo.sh screenshot"
