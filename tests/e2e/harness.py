@@ -178,6 +178,23 @@ def parse_settings_record(data):
     return dict(zip((name for name, _, _ in SETTINGS_FIELDS), struct.unpack(SETTINGS_FORMAT, data)))
 
 
+def sim_world(radios=(1,), pass_ms=200, devices=(), extra=()):
+    """The simulated radio's control file: radios by stack code, the interval of the search
+    passes, the devices in range as (address, class of device, name), and further statements
+    such as "fail logoff"."""
+    lines = ["radio %d" % code for code in radios]
+    if pass_ms is not None:
+        lines.append("pass %d" % pass_ms)
+    lines += list(extra)
+    lines += ["device %s %s %s" % device for device in devices]
+    return "\n".join(lines) + "\n"
+
+
+def favorites_text(*phones):
+    """Favorites.log choosing the given phones, each (address, class text, name)."""
+    return "".join("%s,%s,%s\r\n" % phone for phone in phones)
+
+
 # ------------------------------------------------------------------ the session
 
 def _display_range():
@@ -310,6 +327,24 @@ class WinePrefix:
                 return parts[2] if len(parts) == 3 else ""
         return None
 
+    def reg_values(self, key):
+        """Every value directly in a key as {name: data}, in one `wine reg query`; {} when the
+        key is absent."""
+        proc = self.wine(["reg", "query", key], check=False)
+        values = {}
+        if proc.returncode != 0:
+            return values
+        for line in proc.stdout.decode("latin-1").splitlines():
+            if not line.startswith("    "):
+                continue  # the key's own line and its subkeys
+            parts = line.strip().split(None, 2)
+            if len(parts) >= 2 and parts[1].startswith("REG_"):
+                values[parts[0]] = parts[2] if len(parts) == 3 else ""
+        return values
+
+    def reg_set(self, key, value, data, kind="REG_SZ"):
+        self.wine(["reg", "add", key, "/v", value, "/t", kind, "/d", str(data), "/f"])
+
     def kill(self):
         run(["wineserver", "-k"], env=self.env, check=False)
         run(["wineserver", "-w"], env=self.env, check=False)
@@ -409,6 +444,8 @@ class ProgramTestCase(unittest.TestCase):
         self.data_folder = os.path.join(self.prefix.appdata, "Bluetooth PC Fernshade")
         self.doc_folder = os.path.join(self.data_folder, "doc")
         self.process = None
+        self.program_log = None
+        self.other_processes = []
 
     # -- set-up of the program's world
 
@@ -451,12 +488,23 @@ class ProgramTestCase(unittest.TestCase):
     def start_exe(self, exe, extra_env=None):
         """Starts any Windows program in this test's prefix, its output going to the test folder."""
         env = dict(self.prefix.env, **(extra_env or {}))
+        if self.program_log is not None:
+            self.program_log.close()  # the run before this one has ended
         self.program_log = open(os.path.join(self.folder, "program-output.txt"), "ab")
         self.process = subprocess.Popen(
             ["timeout", "-k", "5", str(PROGRAM_TIMEOUT), "wine", exe], env=env,
             cwd=os.path.dirname(exe), stdin=subprocess.DEVNULL, stdout=self.program_log,
             stderr=subprocess.STDOUT)
         return self.process
+
+    def start_other(self, args):
+        """Starts another Windows program (e.g. ["notepad"]) in this prefix; it lives until the
+        test's end, when its server is ended."""
+        proc = subprocess.Popen(["timeout", "-k", "5", str(PROGRAM_TIMEOUT), "wine"] + list(args),
+                                env=self.prefix.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        self.other_processes.append(proc)
+        return proc
 
     # -- what the user sees
 
@@ -487,6 +535,28 @@ class ProgramTestCase(unittest.TestCase):
     def wait_registry(self, key, value, expected, timeout=10):
         return wait_for(lambda: self.prefix.reg_query(key, value) == expected, timeout,
                         "%s\\%s = %r" % (key, value, expected), interval=0.3)
+
+    def assert_stays(self, probe, seconds, what, interval=0.2):
+        """Polls probe() for `seconds` and fails at the first false answer: for what must
+        not happen within a time (a lock before its delay, a cover that gives way)."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            self.assertTrue(probe(), "no longer true: %s" % what)
+            time.sleep(interval)
+        self.assertTrue(probe(), "no longer true: %s" % what)
+
+    def settings_bytes(self):
+        try:
+            with open(os.path.join(self.doc_folder, "settings.txt"), "rb") as f:
+                return f.read()
+        except FileNotFoundError:
+            return None
+
+    def menu_items(self):
+        """The tray menu as {caption: item}, separators left out; fails when it cannot be read."""
+        items = self.driver.tray_menu()
+        self.assertIsNotNone(items, "right-clicking the icon opens no menu")
+        return dict((i["caption"], i) for i in items if not i["separator"])
 
     def main_window(self):
         found = self.driver.windows(**{"class": MAIN_WINDOW_CLASS})
@@ -557,6 +627,12 @@ class ProgramTestCase(unittest.TestCase):
                 except Exception as e:  # the dump only helps the reader; never mask the failure
                     f.write(str(e))
         self.prefix.kill()
+        for proc in self.other_processes:
+            try:
+                proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
         if self.process is not None:
             try:
                 self.process.wait(timeout=10)
