@@ -6,18 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/temp_folder.h"
 #include "phones/favorites_store.h"
 
 namespace fernshade {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path uniqueTempFolder(const char* what) {
-    std::random_device rd;
-    return fs::temp_directory_path() /
-           ("fernshade-" + std::string(what) + "-" + std::to_string(rd()) + std::to_string(rd()));
-}
 
 class RecordingReadPort final : public FavoritesReadPort {
 public:

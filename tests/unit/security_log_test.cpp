@@ -7,18 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/temp_folder.h"
 #include "security/security_log.h"
 
 namespace fernshade {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path uniqueTempFolder(const char* what) {
-    std::random_device rd;
-    return fs::temp_directory_path() /
-           ("fernshade-" + std::string(what) + "-" + std::to_string(rd()) + std::to_string(rd()));
-}
 
 class ScriptedClock final : public LocalTimeText {
 public:

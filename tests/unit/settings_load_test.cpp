@@ -8,18 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/temp_folder.h"
 #include "settings/settings_load.h"
 
 namespace fernshade {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path uniqueTempFolder(const char* what) {
-    std::random_device rd;
-    return fs::temp_directory_path() /
-           ("fernshade-" + std::string(what) + "-" + std::to_string(rd()) + std::to_string(rd()));
-}
 
 // One recorder for every port, so a test sees the order of all the calls.
 class RecordingPorts final : public TrayMarksPort,

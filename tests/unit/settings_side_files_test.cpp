@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "tests/unit/temp_folder.h"
 #include "settings/side_files.h"
 #include "settings/text_lines.h"
 
@@ -12,12 +13,6 @@ namespace fernshade {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path uniqueTempFolder(const char* what) {
-    std::random_device rd;
-    return fs::temp_directory_path() /
-           ("fernshade-" + std::string(what) + "-" + std::to_string(rd()) + std::to_string(rd()));
-}
 
 class SideFiles : public ::testing::Test {
 protected:

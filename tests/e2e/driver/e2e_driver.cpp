@@ -5,6 +5,7 @@
 // See tests/e2e/README.md for the command list.
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cctype>
@@ -489,6 +490,13 @@ std::vector<TrayIcon> trayIcons()
     return out;
 }
 
+std::vector<HWND> trayIconWindows()
+{
+    std::vector<HWND> out;
+    for (const auto& icon : trayIcons()) out.push_back(icon.window);
+    return out;
+}
+
 void describeTray()
 {
     for (HWND w : topLevelWindows()) {
@@ -506,6 +514,286 @@ std::optional<TrayIcon> trayIconAt(const Args& a)
     long index = a.number("index", 0);
     if (index < 0 || index >= static_cast<long>(icons.size())) return std::nullopt;
     return icons[static_cast<size_t>(index)];
+}
+
+// ---------------------------------------------------------------- tray icon pictures
+
+// Which of a program's icon resources the tray shows. The way from a program's icon to the
+// tray's pixels is long (the shell copies the bits to explorer, Wine's tray paints its copy
+// shrunk to the small size, without the alpha channel), so no painting of our own matches it.
+// Instead each candidate takes the same way: the driver adds the resource icon, loaded at the
+// large size as LoadIcon loads it, as an icon of its own, reads that icon's pixels off the
+// screen, and removes it again. The candidate whose pixels equal the program's icon is the one
+// shown; the distances say how near each came.
+struct IconLook {
+    int id;
+    long long distance;  // sum of the absolute colour differences over all pixels
+};
+
+class Pixels {
+public:
+    Pixels(int width, int height) : width_(width), height_(height)
+    {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;  // top-down rows
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        dc_ = CreateCompatibleDC(nullptr);
+        bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+        if (dc_ && bitmap_) old_ = SelectObject(dc_, bitmap_);
+    }
+    ~Pixels()
+    {
+        if (old_) SelectObject(dc_, old_);
+        if (bitmap_) DeleteObject(bitmap_);
+        if (dc_) DeleteDC(dc_);
+    }
+    Pixels(const Pixels&) = delete;
+    Pixels& operator=(const Pixels&) = delete;
+
+    bool valid() const { return dc_ && bitmap_ && bits_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // Copies what the screen shows under the window (the X server's pixels, as a person sees them).
+    bool capture(HWND window)
+    {
+        RECT r{};
+        GetWindowRect(window, &r);
+        HDC screen = GetDC(nullptr);
+        if (!screen) return false;
+        BOOL copied = BitBlt(dc_, 0, 0, width_, height_, screen, r.left, r.top, SRCCOPY);
+        ReleaseDC(nullptr, screen);
+        GdiFlush();
+        return copied != FALSE;
+    }
+    // True when some pixel differs from the top-left one, the tray's background.
+    bool painted() const
+    {
+        DWORD background = bits_[0] & 0xFFFFFF;
+        return std::any_of(bits_, bits_ + width_ * height_, [&](DWORD p) { return (p & 0xFFFFFF) != background; });
+    }
+    long long distance(const Pixels& other) const
+    {
+        if (other.width_ != width_ || other.height_ != height_) return -1;
+        long long sum = 0;
+        for (int i = 0; i < width_ * height_; ++i) {
+            DWORD a = bits_[i], b = other.bits_[i];
+            for (int shift = 0; shift < 24; shift += 8)
+                sum += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+        }
+        return sum;
+    }
+    // A binary PPM of the pixels, for a person to look at when a match goes wrong.
+    bool save(const std::string& path) const
+    {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f) return false;
+        std::fprintf(f, "P6\n%d %d\n255\n", width_, height_);
+        for (int i = 0; i < width_ * height_; ++i) {
+            unsigned char rgb[3] = {static_cast<unsigned char>(bits_[i] >> 16), static_cast<unsigned char>(bits_[i] >> 8),
+                                    static_cast<unsigned char>(bits_[i])};
+            std::fwrite(rgb, 1, 3, f);
+        }
+        return std::fclose(f) == 0;
+    }
+
+private:
+    int width_, height_;
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    DWORD* bits_ = nullptr;
+};
+
+class ResourceModule {
+public:
+    explicit ResourceModule(const std::string& path)
+        : module_(LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE))
+    {
+    }
+    ~ResourceModule()
+    {
+        if (module_) FreeLibrary(module_);
+    }
+    ResourceModule(const ResourceModule&) = delete;
+    ResourceModule& operator=(const ResourceModule&) = delete;
+    HMODULE get() const { return module_; }
+
+private:
+    HMODULE module_;
+};
+
+// A hidden window of the driver's own that owns the sample icons while they are shown.
+class SampleIconOwner {
+public:
+    SampleIconOwner()
+    {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "E2eDriver.IconSample";
+        RegisterClassA(&wc);
+        window_ = CreateWindowExA(WS_EX_TOOLWINDOW, wc.lpszClassName, "E2E icon sample", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                  nullptr, wc.hInstance, nullptr);
+        shell_ = LoadLibraryA("shell32.dll");
+        if (shell_)
+            notify_ = reinterpret_cast<NotifyProc>(reinterpret_cast<void*>(GetProcAddress(shell_, "Shell_NotifyIconA")));
+    }
+    ~SampleIconOwner()
+    {
+        if (window_) DestroyWindow(window_);
+        if (shell_) FreeLibrary(shell_);
+    }
+    SampleIconOwner(const SampleIconOwner&) = delete;
+    SampleIconOwner& operator=(const SampleIconOwner&) = delete;
+
+    bool valid() const { return window_ && notify_; }
+
+    // Shows `icon` in the tray as this window's icon `id`; false when the shell refused it.
+    bool add(UINT id, HICON icon) { return call(NIM_ADD, id, icon); }
+    void remove(UINT id) { call(NIM_DELETE, id, nullptr); }
+
+private:
+    using NotifyProc = BOOL(WINAPI*)(DWORD, PNOTIFYICONDATAA);
+    bool call(DWORD message, UINT id, HICON icon)
+    {
+        NOTIFYICONDATAA data{};
+        data.cbSize = NOTIFYICONDATAA_V1_SIZE;
+        data.hWnd = window_;
+        data.uID = id;
+        data.uFlags = icon ? NIF_ICON : 0;
+        data.hIcon = icon;
+        return notify_(message, &data) != FALSE;
+    }
+
+    HWND window_ = nullptr;
+    HMODULE shell_ = nullptr;
+    NotifyProc notify_ = nullptr;
+};
+
+struct IconHandle {
+    HICON icon;
+    ~IconHandle()
+    {
+        if (icon) DestroyIcon(icon);
+    }
+};
+
+std::vector<HWND> trayIconWindows();
+
+// Wine's tray paints a changed icon over the old one without clearing it first (the icon window
+// has no background of its own), so after a change the screen shows the two pictures blended.
+// Repainting the tray window with its background, as it is repainted whenever it is uncovered,
+// leaves only the current icon.
+void repaintTray(HWND iconWindow)
+{
+    HWND host = GetParent(iconWindow);
+    RedrawWindow(host ? host : iconWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+// Reads the icon window's pixels once the painting has settled: two equal reads in a row, with
+// an icon on them.
+bool captureSettled(HWND window, Pixels& into)
+{
+    Pixels previous(into.width(), into.height());
+    if (!into.valid() || !previous.valid()) return false;
+    bool first = true;
+    return pollUntil(5000, [&] {
+        bool ok = into.capture(window) && into.painted() && !first && into.distance(previous) == 0;
+        first = false;
+        if (!ok) previous.capture(window);
+        return ok;
+    });
+}
+
+// The pixels of one resource icon as the tray shows it; nullopt when it cannot be shown.
+std::optional<long long> sampleDistance(SampleIconOwner& owner, HMODULE module, int id, const Pixels& shown,
+                                        const std::optional<std::string>& saveTo)
+{
+    IconHandle icon{static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(id), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                                  GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR))};
+    if (!icon.icon) return std::nullopt;
+    std::vector<HWND> before = trayIconWindows();
+    const UINT sampleId = 0xE2E0 + static_cast<UINT>(id);
+    if (!owner.add(sampleId, icon.icon)) return std::nullopt;
+    HWND window = pollUntil(5000, [&]() -> HWND {
+        for (HWND w : trayIconWindows())
+            if (std::find(before.begin(), before.end(), w) == before.end()) return w;
+        return nullptr;
+    });
+    std::optional<long long> result;
+    if (window) {
+        Pixels sample(shown.width(), shown.height());
+        repaintTray(window);
+        if (captureSettled(window, sample)) {
+            result = sample.distance(shown);
+            if (saveTo) sample.save(*saveTo + "-" + std::to_string(id) + ".ppm");
+        }
+    }
+    owner.remove(sampleId);
+    pollUntil(5000, [&] { return !IsWindow(window) || !IsWindowVisible(window); });
+    return result;
+}
+
+std::vector<int> parseIds(const std::string& text)
+{
+    std::vector<int> ids;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t comma = text.find(',', start);
+        std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (!part.empty()) ids.push_back(std::atoi(part.c_str()));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return ids;
+}
+
+Outcome lookAtTrayIcon(HWND iconWindow, const Args& a)
+{
+    auto exe = a.get("exe");
+    auto idText = a.get("ids");
+    if (!exe || !idText) return usage("tray look needs --exe PATH --ids ID,ID... [--save PATH-PREFIX]");
+    std::vector<int> ids = parseIds(*idText);
+    if (ids.empty()) return usage("tray look needs at least one icon id");
+    ResourceModule module(*exe);
+    if (!module.get()) return fail("tray look", "cannot open " + *exe);
+    SampleIconOwner owner;
+    if (!owner.valid()) return fail("tray look", "cannot show icons of its own");
+
+    RECT r{};
+    GetWindowRect(iconWindow, &r);
+    Pixels shown(r.right - r.left, r.bottom - r.top);
+    repaintTray(iconWindow);
+    if (!captureSettled(iconWindow, shown)) return fail("tray look", "cannot read the icon off the screen");
+    auto saveTo = a.get("save");
+    if (saveTo) shown.save(*saveTo + "-shown.ppm");
+
+    std::vector<IconLook> looks;
+    for (int id : ids) {
+        auto d = sampleDistance(owner, module.get(), id, shown, saveTo);
+        if (!d) return fail("tray look", "cannot show icon resource " + std::to_string(id) + " for comparison");
+        looks.push_back({id, *d});
+        JsonLine().add("kind", "candidate").add("id", id).add("distance", *d).print();
+    }
+    auto nearest = std::min_element(looks.begin(), looks.end(),
+                                    [](const IconLook& x, const IconLook& y) { return x.distance < y.distance; });
+    long long runnerUp = -1;
+    for (const auto& l : looks)
+        if (&l != &*nearest && (runnerUp < 0 || l.distance < runnerUp)) runnerUp = l.distance;
+    JsonLine()
+        .add("ok", true)
+        .add("command", "tray look")
+        .add("match", nearest->id)
+        .add("distance", nearest->distance)
+        .add("runner_up", runnerUp)
+        .add("pixels", shown.width() * shown.height())
+        .print();
+    return Outcome::ok;
 }
 
 // ---------------------------------------------------------------- menus
@@ -821,6 +1109,7 @@ Outcome cmdTray(const Args& a)
     RECT r{};
     GetWindowRect(icon->window, &r);
     POINT c = centre(r);
+    if (action == "look") return lookAtTrayIcon(icon->window, a);
     if (icon->host) SetForegroundWindow(icon->host);
     if (action == "click") {
         auto b = buttonByName(a.get("button").value_or("left"));
@@ -842,7 +1131,7 @@ Outcome cmdTray(const Args& a)
         }
         return Outcome::ok;
     }
-    return usage("tray list|wait|click|menu");
+    return usage("tray list|wait|click|menu|look");
 }
 
 Outcome cmdMenu(const Args& a)

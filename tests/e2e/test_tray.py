@@ -1,0 +1,154 @@
+"""The tray icon and its menu as the user meets them: the padlock shown, the menu's enabled and
+checked items in each state, switching protection off and on, locking from the menu or with a
+double-click, and the access password that guards Settings, Exit, Activate and Inactivate."""
+
+import unittest
+
+from tray_support import (ACTIVE_MENU, CLOSED_PADLOCK, FALLBACK_PASSWORD, INACTIVE_MENU, OPEN_PADLOCK,
+                          PHONE_AWAY, TrayTestCase)
+
+# The phone is away but the absence delay is 192 s: within a test only the user can lock.
+SLOW_ABSENCE = 9
+
+
+class TrayMenuTest(TrayTestCase):
+
+    def test_inactive_start_shows_open_padlock_and_inactive_menu(self):
+        self.start_with(Active=0)
+        self.wait_icon(OPEN_PADLOCK)
+        self.assertEqual(self.menu_states(), INACTIVE_MENU)
+        self.assertEqual(self.settings_field("Active"), 0)
+        self.assert_running()
+
+    def test_active_start_shows_closed_padlock_and_active_menu(self):
+        self.start_with(Active=1)
+        self.wait_icon(CLOSED_PADLOCK)
+        self.assertEqual(self.menu_states(), ACTIVE_MENU)
+        self.assert_running()
+
+    def test_inactivate_then_activate(self):
+        self.start_with(Active=1)
+        self.wait_icon(CLOSED_PADLOCK)
+
+        self.pick("&Inactivate")
+        self.wait_count_log("FERNSHADE! INACTIVATED", 1)
+        self.wait_icon(OPEN_PADLOCK)
+        self.wait_settings_field("Active", 0)
+        self.wait_menu_states(INACTIVE_MENU)
+
+        self.pick("&Activate")
+        self.wait_count_log("FERNSHADE! ACTIVATED", 1)
+        self.wait_icon(CLOSED_PADLOCK)
+        self.wait_settings_field("Active", 1)
+        self.wait_menu_states(ACTIVE_MENU)
+
+        self.assertEqual(self.count_log("FERNSHADE! INACTIVATED"), 1)
+        self.assertEqual(self.count_log("COMPUTER LOCKED"), 0)
+        self.assertTrue(self.no_dialog(), "no password was asked for")
+        self.assert_running()
+
+    def test_lock_from_menu_locks_at_once_without_a_password(self):
+        self.start_with(world=PHONE_AWAY, LockTimePhone=SLOW_ABSENCE, Access=1)
+        self.pick("&Lock")
+        self.wait_locked(timeout=5)
+        self.assertTrue(self.no_dialog(), "Lock asks for no password")
+        self.assertEqual(self.count_log("FERNSHADE! PASSWORD FAILED"), 0)
+
+    def test_double_click_on_icon_locks_when_active(self):
+        self.start_with(world=PHONE_AWAY, LockTimePhone=SLOW_ABSENCE, Access=1)
+        ok, lines = self.driver.call("tray", "click", "--double")
+        self.assertTrue(ok, lines)
+        self.wait_locked(timeout=5)
+        self.assertTrue(self.no_dialog(), "the double-click asks for no password")
+
+    def test_double_click_on_icon_does_nothing_when_inactive(self):
+        self.start_with(Active=0, LockTimePhone=0, world=PHONE_AWAY)
+        ok, lines = self.driver.call("tray", "click", "--double")
+        self.assertTrue(ok, lines)
+        self.assert_stays(lambda: self.cover() is None and self.count_log("COMPUTER LOCKED") == 0, 3,
+                          "no lock from a double-click while inactive")
+        self.assertTrue(self.no_dialog())
+        self.assertEqual(self.menu_states(), INACTIVE_MENU)
+        self.assert_running()
+
+
+class AccessPasswordTest(TrayTestCase):
+    """Access=1: the guarded commands ask first. LogonSecurity=1 with three attempts, so wrong
+    passwords are counted and the message says how many are left."""
+
+    GUARDED = {"Access": 1, "LogonSecurity": 1, "LogonAttempts": 3}
+
+    def refused_without_trace(self, what, before):
+        self.assertTrue(self.no_dialog(), "%s: nothing more is shown" % what)
+        self.assertEqual(self.log_lines(), before, "%s: no log line" % what)
+        self.assert_running()
+
+    def test_guarded_commands_ask_and_cancel_refuses(self):
+        self.start_with(Active=1, **self.GUARDED)
+        # In ACTIVE, Inactivate, Settings and Exit can be chosen; each is refused by Cancel (or
+        # by typing the word Cancel, which is the same answer).
+        for caption, answer in (("&Inactivate", None), ("&Settings...", "Cancel"), ("&Exit", None)):
+            with self.subTest(caption):
+                before = self.log_lines()
+                self.pick(caption)
+                self.answer_access_prompt(answer)
+                self.refused_without_trace(caption, before)
+        self.assertEqual(self.menu_states(), ACTIVE_MENU)
+        self.assertEqual(self.settings_field("Active"), 1)
+
+        # The right password lets Inactivate through; then Activate asks too.
+        self.pick("&Inactivate")
+        self.answer_access_prompt(FALLBACK_PASSWORD)
+        self.wait_count_log("FERNSHADE! INACTIVATED", 1)
+        self.wait_menu_states(INACTIVE_MENU)
+        before = self.log_lines()
+        self.pick("&Activate")
+        self.answer_access_prompt(None)
+        self.refused_without_trace("&Activate", before)
+        self.assertEqual(self.menu_states(), INACTIVE_MENU)
+        self.assertEqual(self.settings_field("Active"), 0)
+        self.assertEqual(self.count_log("FERNSHADE! PASSWORD FAILED"), 0)
+
+    def test_wrong_password_refuses_and_counts_until_the_right_one(self):
+        self.start_with(Active=1, **self.GUARDED)
+        self.pick("&Inactivate")
+        self.answer_access_prompt("rose")
+        box = self.wait_message("Incorrect password! Number of log in attempt left: 2")
+        self.assertEqual(self.count_log("FERNSHADE! PASSWORD FAILED"), 1)
+        self.close_message(box)
+        self.assertEqual(self.count_log("FERNSHADE! INACTIVATED"), 0)
+        self.assertEqual(self.menu_states(), ACTIVE_MENU)
+
+        # The count runs across commands.
+        self.pick("&Settings...")
+        self.answer_access_prompt("Tulip")  # letter case counts
+        self.close_message(self.wait_message(
+            "Incorrect password! Only one log in attempt left, before login out the user!"))
+        self.assertEqual(self.count_log("FERNSHADE! PASSWORD FAILED"), 2)
+        self.assertEqual(self.count_log("FERNSHADE! SETTINGS OPENED"), 0)
+
+        # The right password opens the settings and sets the count back: the next wrong one
+        # again leaves two attempts instead of logging the user off.
+        self.pick("&Settings...")
+        self.answer_access_prompt(FALLBACK_PASSWORD)
+        self.wait_count_log("FERNSHADE! SETTINGS OPENED", 1)
+        self.pick("&Exit")
+        self.answer_access_prompt("rose")
+        self.close_message(self.wait_message("Incorrect password! Number of log in attempt left: 2"))
+        self.assertEqual(self.count_log("FERNSHADE! PASSWORD FAILED"), 3)
+        self.assertEqual(self.trace_lines(), [], "nobody was logged off")
+        self.assertEqual(self.count_log("FERNSHADE! EXIT"), 0)
+        self.assert_running()
+
+    def test_right_password_lets_exit_end_the_program(self):
+        self.start_with(Active=1, **self.GUARDED)
+        self.pick("&Exit")
+        self.answer_access_prompt(FALLBACK_PASSWORD)
+        self.wait_exit(timeout=15)
+        self.wait_no_tray_icon()
+        self.assertEqual(self.count_log("FERNSHADE! EXIT"), 1)
+        self.assertEqual(self.count_log("FERNSHADE! PASSWORD FAILED"), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
