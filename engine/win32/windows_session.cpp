@@ -6,20 +6,8 @@ namespace fernshade::win32 {
 
 void WindowsSession::lockWorkStation() { LockWorkStation(); }
 
-bool WindowsSession::exitWindowsEx(std::uint32_t flags) {
-    // Ending the session needs the shutdown privilege in the process token.
-    HANDLE token = nullptr;
-    if (OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
-        TOKEN_PRIVILEGES privileges{};
-        privileges.PrivilegeCount = 1;
-        privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-        if (LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &privileges.Privileges[0].Luid)) {
-            AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
-        }
-        CloseHandle(token);
-    }
-    return ExitWindowsEx(flags, 0xFFFFFFFF) != 0;
-}
+// shutdownSystem has enabled the shutdown privilege before it gets here.
+bool WindowsSession::exitWindowsEx(std::uint32_t flags) { return ExitWindowsEx(flags, 0xFFFFFFFF) != 0; }
 
 bool WindowsSession::isDesktopLocked() {
     HDESK desktop = OpenDesktopA("Default", 0, FALSE, DESKTOP_SWITCHDESKTOP);
