@@ -59,7 +59,10 @@ bool ChosenPhones::isFavoriteAddress(const std::string& address) const {
     return found;
 }
 
-void PlainMessages::showMessage(const std::string& text) { MessageBoxA(nullptr, text.c_str(), nullptr, MB_OK); }
+// These boxes carry the application's own short title, not the product name.
+void PlainMessages::showMessage(const std::string& text) {
+    MessageBoxA(nullptr, text.c_str(), "Fernshade", MB_OK | MB_SETFOREGROUND);
+}
 
 // ---- pctHook ----
 
