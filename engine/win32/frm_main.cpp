@@ -95,10 +95,10 @@ LRESULT HookWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 FrmMain::FrmMain(ProgramParts parts)
     : parts_(std::move(parts)),
       attempts_(currentSettings,
-                PasswordAttemptsPorts{*this, *this, *this, *this, passwordStore_.store(), hooks_}),
+                PasswordAttemptsPorts{*this, *this, *this, *this, passwordCheck_, hooks_}),
       sequences_(currentSettings, LockSequencePorts{*this, *this, *this, hooks_, *this, *this}, attempts_),
       engine_(currentSettings,
-              EnginePorts{*this, hooks_, *this, *this, sequences_, passwordStore_.store(), *this}) {
+              EnginePorts{*this, hooks_, *this, *this, sequences_, passwordCheck_, *this}) {
     attempts_.bind(engine_);
     sequences_.bind(engine_);
     // Initialize event: the extended common controls; a failure changes nothing.

@@ -15,6 +15,7 @@
 #include "engine/lock_sequences.h"
 #include "engine/password_attempts.h"
 #include "engine/protection_engine.h"
+#include "engine/win32/hook_friendly_check.h"
 #include "engine/win32/program_parts.h"
 #include "engine/win32/restart.h"
 #include "engine/win32/tray_icon.h"
@@ -189,6 +190,7 @@ private:
     std::unique_ptr<SecurityLog> log_;
     WinRegistry registry_;
     WindowsPasswordStore passwordStore_;
+    HookFriendlyCheck passwordCheck_{passwordStore_.store()};
 
     KeyblockLibrary hooks_;
     PasswordAttempts attempts_;
