@@ -250,7 +250,9 @@ class UninstallTest(ShippingTestCase):
         box = "Also remove my settings, chosen phones, security log and password"
         self.assertTrue(self.driver.click(box, timeout=10, title_contains=title))
         self.assertTrue(self.driver.click("Uninstall", title_contains=title))
-        self.assertTrue(self.driver.click("Close", timeout=30, title_contains=title))
+        # Close is there from the start of the uninstall, greyed until it has finished.
+        wait_for(lambda: self.driver.click("Close", timeout=1, title_contains=title), 30,
+                 "the uninstall to finish and Close to be clicked", interval=0.5)
         self.assertTrue(self.driver.wait_window_gone(timeout=20, title_contains=title))
         uninstaller.wait(timeout=30)
         wait_for(lambda: not os.path.exists(self.install_dir), 30, "the program folder to go")
