@@ -39,7 +39,7 @@ foreach(dir IN LISTS FERNSHADE_SUBSYSTEMS)
 endforeach()
 add_library(fernshade_win32 STATIC ${FERNSHADE_WIN32_SOURCES})
 target_link_libraries(fernshade_win32 PUBLIC fernshade_core
-    comctl32 shell32 advapi32 user32 gdi32 winmm ole32 oleaut32 uuid bcrypt bthprops ws2_32)
+    comctl32 comdlg32 shell32 advapi32 user32 gdi32 winmm ole32 oleaut32 uuid bcrypt bthprops ws2_32)
 
 set(FERNSHADE_RESOURCES "${CMAKE_SOURCE_DIR}/resources/fernshade.rc")
 
@@ -72,10 +72,13 @@ add_custom_target(program_pictures ALL DEPENDS ${FERNSHADE_PICTURES})
 add_dependencies(fernshade program_pictures)
 add_dependencies(fernshade-sim program_pictures)
 
+# Version resources and the help file.
+include(cmake/Shipping.cmake)
+
 # Every build prints the size of each shipped file; the test fails one over its limit.
 add_custom_target(shipped_sizes ALL
     COMMAND ${CMAKE_COMMAND} "-DDIR=${FERNSHADE_DIST_DIR}" -P "${CMAKE_SOURCE_DIR}/cmake/shipped_sizes.cmake"
     VERBATIM)
-add_dependencies(shipped_sizes fernshade fernshade-sim keyblock program_pictures)
+add_dependencies(shipped_sizes fernshade fernshade-sim keyblock program_pictures help_file)
 add_test(NAME win32.shipped_sizes
     COMMAND ${CMAKE_COMMAND} "-DDIR=${FERNSHADE_DIST_DIR}" -DCHECK=ON -P "${CMAKE_SOURCE_DIR}/cmake/shipped_sizes.cmake")
