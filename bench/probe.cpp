@@ -155,11 +155,15 @@ int start(int argc, char** argv)
 
 int swap(const char* target, const char* replacement, const char* cls, bool wantVisible)
 {
-    Stopwatch clock;
-    if (!MoveFileExA(replacement, target, MOVEFILE_REPLACE_EXISTING)) {
-        std::printf("error cannot rename %s (%lu)\n", replacement, GetLastError());
-        return 1;
+    // The program may be reading the file at that moment: try again a while.
+    for (int attempt = 0; !MoveFileExA(replacement, target, MOVEFILE_REPLACE_EXISTING); ++attempt) {
+        if (attempt == 100) {
+            std::printf("error cannot rename %s (%lu)\n", replacement, GetLastError());
+            return 1;
+        }
+        Sleep(kPollMs);
     }
+    Stopwatch clock;
     if (!pollUntil(clock, [&] { return visibleWindowOf(cls) == wantVisible; })) {
         std::printf("error timed out\n");
         return 1;
