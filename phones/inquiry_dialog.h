@@ -64,6 +64,16 @@ public:
     virtual bool doInquiry() = 0;
 };
 
+// The one-shot discovery of presence polling, as the dialog asks for it.
+class PollingInquiry final : public InquiryServices {
+public:
+    explicit PollingInquiry(PresencePolling& polling) : polling_(polling) {}
+    bool doInquiry() override { return polling_.doInquiry(); }
+
+private:
+    PresencePolling& polling_;
+};
+
 class InquiryDialog final : public InquiryPort {
 public:
     // Search states of inquiryState. kFailed is ours: the discovery ended with

@@ -233,9 +233,7 @@ TEST_F(PresencePollingTest, DoInquiryRunsADiscoveryThroughTheLayer) {
     EXPECT_EQ(inquiry.calls, (std::vector<std::string>{"add " + kPhone + " [Anna] 0", "done"}));
 
     // No radio: the request is refused and nothing will come.
-    world("discover 10
-device " + kPhone + " - Anna
-");
+    world("discover 10\ndevice " + kPhone + " - Anna\n");
     inquiry.calls.clear();
     EXPECT_FALSE(polling.doInquiry());
     EXPECT_FALSE(discovery.running());
