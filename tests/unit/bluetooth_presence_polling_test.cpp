@@ -57,7 +57,7 @@ protected:
         return out;
     }
 
-    testing::TempDir dir;
+    TempFolder dir{"bt"};
     SimWorldReader reader{dir.file("world.txt")};
     SimulatedRadio radio{reader};
     testing::ManualDispatcher ui;
