@@ -61,15 +61,9 @@ const std::string kCarl = "00:1A:7D:DA:71:15";
 class InquiryDialogTest : public ::testing::Test {
 protected:
     InquiryDialogTest() {
-        std::filesystem::create_directories(folder);
         writeFile(kAnna + ",PHONE,Anna\r\n" + kBert + ",PHONE,Bert\r\n");
         loadFavorites();
     }
-    ~InquiryDialogTest() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-
     void writeFile(const std::string& text) {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out << text;
@@ -116,8 +110,9 @@ protected:
         return 0;
     }
 
-    std::filesystem::path folder = uniqueTempFolder("inquiry");
-    std::filesystem::path file = folder / "Favorites.log";
+    TempFolder temp{"inquiry"};
+    std::filesystem::path folder = temp.path();
+    std::filesystem::path file = temp.file("Favorites.log");
     FavoriteCollection favorites;
     FakeInquiry services;
     RecordingView view;

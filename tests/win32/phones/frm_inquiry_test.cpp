@@ -72,7 +72,6 @@ std::string columnCaption(HWND list, int column) {
 class FrmInquiryTest : public ::testing::Test {
 protected:
     FrmInquiryTest() {
-        std::filesystem::create_directories(folder);
         writeWorld("radio 1\ndiscover 200\n"
                    "device 00:1A:7D:DA:71:13 0x5A020C Anna's phone, work\n"
                    "device 00:1A:7D:DA:71:15 - -\n");
@@ -90,8 +89,6 @@ protected:
     ~FrmInquiryTest() override {
         polling.setInquiryDialog(nullptr);
         DestroyWindow(owner);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
 
     void writeWorld(const std::string& text) {
@@ -106,8 +103,9 @@ protected:
         return text.str();
     }
 
-    std::filesystem::path folder = uniqueTempFolder("frm-inquiry");
-    std::filesystem::path favoritesFile = folder / "Favorites.log";
+    TempFolder temp{"frm-inquiry"};
+    std::filesystem::path folder = temp.path();
+    std::filesystem::path favoritesFile = temp.file("Favorites.log");
     SimWorldReader reader{folder / "world.txt"};
     SimulatedRadio radio{reader};
     win32::WindowDispatcher ui;
