@@ -16,7 +16,7 @@ import subprocess
 import unittest
 
 from harness import pe_is_64bit, run, settings_record, wait_for, wine_env
-from tray_support import CHOSEN, FALLBACK_PASSWORD, PHONE_HERE, TrayTestCase
+from tray_support import CHOSEN, FALLBACK_PASSWORD, PHONE_AWAY, PHONE_HERE, TrayTestCase
 
 INSTALLER = os.environ.get("FERNSHADE_E2E_INSTALLER", "")
 VERSION = os.environ.get("FERNSHADE_E2E_VERSION", "")
@@ -124,11 +124,11 @@ class ShippingTestCase(TrayTestCase):
 
     # -- the installed program, over the simulated radio
 
-    def start_installed_program(self, **settings):
+    def start_installed_program(self, world=PHONE_HERE, **settings):
         exe = os.path.join(self.install_dir, "fernshade.exe")
         shutil.copyfile(os.path.join(self.dist, "fernshade-sim.exe"), exe)
         self.make_data_folder(settings=settings_record(**settings), favorites=CHOSEN)
-        self.set_world(PHONE_HERE)
+        self.set_world(world)
         self.start_exe(exe, {"FERNSHADE_SIMWORLD": self.world_path, "FERNSHADE_SIMTRACE": self.trace_path})
         self.wait_main_window()
         self.wait_tray_icon()
@@ -255,7 +255,8 @@ class UninstallTest(ShippingTestCase):
         # Before the lock: one value an administrator set to 0, the other three absent.
         before_key, before_value = POLICY_VALUES[0]
         self.prefix.reg_set(before_key, before_value, 0, kind="REG_DWORD")
-        self.start_installed_program()
+        # The phone away (a phone on the desk would unlock at once), no lock by absence yet.
+        self.start_installed_program(world=PHONE_AWAY, LockTimePhone=9)
         self.pick("Lock")
         for key, value in POLICY_VALUES:
             self.wait_registry(key, value, "0x1")
