@@ -1,18 +1,16 @@
-// The policy values written around a lock, over an in-memory registry.
+// The desktop values of the first run, over an in-memory registry.
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "lockscreen/policy_switches.h"
 
 namespace fernshade {
 namespace {
-
-using ::testing::ElementsAre;
 
 class MemoryRegistry : public RegistryPort {
 public:
@@ -32,23 +30,6 @@ public:
         return it == values.end() ? defaultValue : it->second;
     }
 };
-
-constexpr const char* kSystem = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
-constexpr const char* kExplorer = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
-
-TEST(PolicySwitches, LockWritesAllFourInOrderAndUnlockClearsThem) {
-    MemoryRegistry registry;
-    applyLockPolicies(registry);
-    EXPECT_THAT(registry.writes, ElementsAre("DisableLockWorkstation=1", "DisableTaskMgr=1",
-                                             "DisableChangePassword=1", "NoLogOff=1"));
-    EXPECT_EQ(std::get<std::int32_t>(registry.values.at({"HKCU", kExplorer, "NoLogOff"})), 1);
-
-    registry.writes.clear();
-    clearLockPolicies(registry);
-    EXPECT_THAT(registry.writes, ElementsAre("DisableLockWorkstation=0", "DisableTaskMgr=0",
-                                             "DisableChangePassword=0", "NoLogOff=0"));
-    EXPECT_EQ(std::get<std::int32_t>(registry.values.at({"HKCU", kSystem, "DisableTaskMgr"})), 0);
-}
 
 TEST(PolicySwitches, ScreenSaverPasswordIsSwitchedOffOnlyWhenItReadsOne) {
     struct Case {

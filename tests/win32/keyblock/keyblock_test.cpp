@@ -726,20 +726,27 @@ TEST_F(KeyblockHooks, ActivityIsReportedOnceWhileListening)
     EXPECT_NE(api_.activity(), 0);
 }
 
-TEST_F(KeyblockHooks, NoActivityWhileNotListening)
+// Windows' own lock leaves listening off while the user works on afterwards:
+// that work is activity all the same, or the inactivity lock would come
+// while the user types.
+TEST_F(KeyblockHooks, ActivityIsCountedWhetherListeningOrNot)
 {
-    api_.blockKey(-1);  // blocking alone does not listen
+    api_.activity();  // whatever the set-up typed
     HookDesk::sendKeys({'K'});
+    ASSERT_TRUE(desk_->settle());
+    EXPECT_NE(api_.activity(), 0) << "a key while not listening";
+    EXPECT_EQ(api_.activity(), 0) << "the report clears the flag";
+
+    api_.blockKey(-1);  // blocking alone does not listen
     const POINT at = nextSpot();
     HookDesk::moveMouseTo(at.x, at.y);
-    ASSERT_TRUE(desk_->settle());
-    EXPECT_EQ(api_.activity(), 0);
+    ASSERT_TRUE(desk_->waitFor(Target::Cover, WM_MOUSEMOVE, 1));
+    EXPECT_NE(api_.activity(), 0) << "a mouse move while blocking";
+    api_.blockKey(0);
 
-    // Input of an earlier listening spell does not count in the next one.
-    api_.listenOnMouseNow(-1);
+    // Switching listening on starts a fresh count: input from before does not carry over.
     HookDesk::sendKeys({'K'});
     ASSERT_TRUE(desk_->settle());
-    api_.listenOnMouseNow(0);
     api_.listenOnMouseNow(-1);
     EXPECT_EQ(api_.activity(), 0);
 }
