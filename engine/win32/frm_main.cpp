@@ -14,6 +14,7 @@
 #include "firstrun/win32/installation_finished.h"
 #include "lockscreen/policy_switches.h"
 #include "security/win32/access_prompt.h"
+#include "security/first_run_password_rules.h"
 #include "security/win32/first_run_password.h"
 #include "settings/settings_load.h"
 

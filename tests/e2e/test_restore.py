@@ -111,6 +111,18 @@ class RestoreTest(CoverTestCase):
         self.assertEqual(proc.returncode, 0)
         self.assertEqual(self.policies(), before)
 
+    def test_the_forced_logoff_puts_everything_back_before_it_logs_off(self):
+        before = self.set_administrators_policies()
+        self.start_with_phone(world=PHONE_AWAY, LockTimePhone=9, LogonSecurity=1, LogonAttempts=1)
+        self.lock_from_tray()
+        self.wait_locked(timeout=5)
+        self.wait_policies({name: LOCKED for name in POLICY_NAMES}, "locked")
+        self.enter_password("rose")
+        self.wait_trace_line("ExitWindowsEx 4")
+        self.wait_exit(timeout=10)
+        self.assertEqual(self.policies(), before, "nothing of the lock outlives the logoff")
+        self.assertEqual(self.typed_values(RESTORE_KEY), {})
+
     def test_a_session_that_ends_while_locked_leaves_no_policy_behind(self):
         before = self.set_administrators_policies()
         self.lock_with_phone_away()
@@ -121,7 +133,7 @@ class RestoreTest(CoverTestCase):
         self.wait_log_line("FERNSHADE! EXIT", timeout=15)
         self.wait_policies(before, "after the session ended")
         self.assertEqual(self.typed_values(RESTORE_KEY), {})
-        lines = self.log_lines()
+        lines = [line for line in self.log_lines() if line]
         self.assertTrue(lines[-1].endswith("-> FERNSHADE! EXIT"), lines[-3:])
 
 

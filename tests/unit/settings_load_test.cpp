@@ -263,7 +263,9 @@ TEST_F(LoadSettings, EndingAtTheFirstRunPasswordLeavesNoRecordAndTheFirstRunCome
         recorder_.calls.clear();
         EXPECT_TRUE(load().firstRunSequenceRan) << "the next start runs the first run again";
         EXPECT_EQ(storedRecord().FirstRun, 0);
-        if (existingFile) EXPECT_EQ(storedRecord().LockTimePhone, 7);
+        if (existingFile) {
+            EXPECT_EQ(storedRecord().LockTimePhone, 7);
+        }
         fs::remove(folder_.settingsPath());
     }
 }

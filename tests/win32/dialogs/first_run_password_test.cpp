@@ -14,6 +14,7 @@
 namespace fernshade::testing {
 namespace {
 
+using win32::FirstRunPasswordResult;
 using win32::showFirstRunPasswordDialog;
 
 class RecordingAlert final : public PasswordAlertPort {

@@ -737,11 +737,18 @@ TEST_F(KeyblockHooks, ActivityIsCountedWhetherListeningOrNot)
     EXPECT_NE(api_.activity(), 0) << "a key while not listening";
     EXPECT_EQ(api_.activity(), 0) << "the report clears the flag";
 
-    api_.blockKey(-1);  // blocking alone does not listen
+    // Waited for without the marker key, which would count as activity itself.
+    // Not the first spot: an earlier test may have left the mouse there.
+    nextSpot();
     const POINT at = nextSpot();
     HookDesk::moveMouseTo(at.x, at.y);
     ASSERT_TRUE(desk_->waitFor(Target::Cover, WM_MOUSEMOVE, 1));
-    EXPECT_NE(api_.activity(), 0) << "a mouse move while blocking";
+    EXPECT_NE(api_.activity(), 0) << "a mouse move while not listening";
+
+    api_.blockKey(-1);  // blocking alone does not listen
+    HookDesk::sendKeys({'K'});
+    ASSERT_TRUE(desk_->settle());
+    EXPECT_NE(api_.activity(), 0) << "a key while blocking";
     api_.blockKey(0);
 
     // Switching listening on starts a fresh count: input from before does not carry over.
