@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui/message_icon.h"
+
 namespace fernshade {
 
 inline constexpr std::string_view kIncorrectNewPassword = "Incorrect new password";
@@ -18,8 +20,6 @@ inline constexpr std::string_view kPasswordNotSaved =
 inline constexpr std::string_view kEndedWithoutPassword =
     "Fernshade! has ended because no password could be stored. Nothing has been set up yet: it will ask for a "
     "password again at its next start.";
-
-enum class MessageIcon { None, Information, Warning };
 
 struct FirstPasswordAnswer {
     std::string_view message;

@@ -10,7 +10,7 @@
 #include "bluetooth/stack_detection.h"
 #include "bluetooth/win32/window_dispatcher.h"
 #include "engine/start_mode.h"
-#include "engine/win32/resource_ids.h"
+#include "ui/win32/resource_ids.h"
 #include "firstrun/win32/installation_finished.h"
 #include "lockscreen/policy_switches.h"
 #include "security/win32/access_prompt.h"
