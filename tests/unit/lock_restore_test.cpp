@@ -37,6 +37,7 @@ class MemoryRegistry final : public RawRegistryPort {
 public:
     explicit MemoryRegistry(Journal& journal) : journal_(journal) {}
     std::map<std::string, RawRegistryValue> values;  // by value name (the four names are unique)
+    std::map<std::string, std::string> keyOf;        // the key each name was written under
     std::set<std::string> unreadable, unwritable;
 
     RawRegistryRead read(std::string_view, std::string_view name) override {
@@ -46,9 +47,10 @@ public:
         if (it == values.end()) return {RawReadStatus::Missing, {}};
         return {RawReadStatus::Present, it->second};
     }
-    bool write(std::string_view, std::string_view name, const RawRegistryValue& value) override {
+    bool write(std::string_view keyPath, std::string_view name, const RawRegistryValue& value) override {
         if (unwritable.count(std::string(name))) return false;
         journal_.push_back("write " + std::string(name));
+        keyOf[std::string(name)] = std::string(keyPath);
         values[std::string(name)] = value;
         return true;
     }
@@ -135,6 +137,13 @@ TEST(LockRestore, AnAdministratorsPolicyIsNeverUndone) {
                                         "write NoLogOff"));
     for (const char* name : {"DisableLockWorkstation", "DisableTaskMgr", "DisableChangePassword", "NoLogOff"})
         EXPECT_EQ(pc.registry.values.at(name), lockedPolicyValue()) << name;
+    // Spelt out, not shared with the code: a value under the wrong key is a way around the cover.
+    const std::string system = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
+    const std::string explorer = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
+    EXPECT_EQ(pc.registry.keyOf, (std::map<std::string, std::string>{{"DisableLockWorkstation", system},
+                                                                      {"DisableChangePassword", system},
+                                                                      {"NoLogOff", explorer}}));
+    EXPECT_EQ(lockedPolicyValue(), dword(1)) << "REG_DWORD 1";
 
     pc.journal.clear();
     const RestoreOutcome outcome = program.unlock();
