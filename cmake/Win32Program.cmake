@@ -25,6 +25,9 @@ set_target_properties(keyblock PROPERTIES
 # Exports by the plain names of the .def file, not stdcall-decorated ones.
 target_link_options(keyblock PRIVATE -Wl,--kill-at -Wl,--enable-stdcall-fixup)
 target_link_libraries(keyblock PRIVATE user32)
+# Sections start on page boundaries in the file too, so Wine maps the library
+# instead of copying it into private memory of every process the hook reaches.
+target_link_options(keyblock PRIVATE -Wl,--file-alignment=4096)
 # The hooks use no exceptions, type information or C++ library code: linked as
 # C, the library carries none of the C++ runtime.
 target_compile_options(keyblock PRIVATE -fno-exceptions -fno-rtti)
