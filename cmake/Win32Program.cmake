@@ -12,6 +12,8 @@ set_target_properties(keyblock PROPERTIES
 # Exports by the plain names of the .def file, not stdcall-decorated ones.
 target_link_options(keyblock PRIVATE -Wl,--kill-at -Wl,--enable-stdcall-fixup)
 target_link_libraries(keyblock PRIVATE user32)
+# The key rules are the portable core's, header only: the library links nothing of it.
+target_include_directories(keyblock PRIVATE "${CMAKE_SOURCE_DIR}")
 
 set(FERNSHADE_WIN32_SOURCES)
 foreach(dir IN LISTS FERNSHADE_SUBSYSTEMS)

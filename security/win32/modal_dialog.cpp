@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/win32/resource_ids.h"
+#include "security/password_text.h"
 
 namespace fernshade::win32 {
 
@@ -217,6 +218,7 @@ HWND ModalDialog::addPadlock(std::int32_t leftTwips, std::int32_t topTwips) {
 HWND ModalDialog::addPasswordBox(const TwipRect& at, int id) {
     HWND box = addControl("EDIT", "", ES_LEFT | ES_AUTOHSCROLL | ES_PASSWORD | WS_TABSTOP, at, id, WS_EX_CLIENTEDGE);
     if (box) SendMessageA(box, EM_SETPASSWORDCHAR, '*', 0);
+    if (box) SendMessageA(box, EM_LIMITTEXT, kMaxPasswordLength, 0);
     return box;
 }
 

@@ -248,6 +248,12 @@ def session_setup(state_path, dist, driver):
     run(["wine", "reg", "add", r"HKCU\Software\Wine\Drivers", "/v", "Audio", "/d", "", "/f"], env=env)
     run(["wine", "reg", "add", r"HKCU\Software\Wine\WineDbg", "/v", "ShowCrashDialog",
          "/t", "REG_DWORD", "/d", "0", "/f"], env=env)
+    # The program's windows are left to Wine, not to the window manager: Wine 8 asks the window
+    # manager for nothing when a program activates its window, so the cover would be Wine's
+    # foreground window while the X focus (real keys) stayed with the window behind it.
+    for exe in ("fernshade.exe", "fernshade-sim.exe"):
+        run(["wine", "reg", "add", r"HKCU\Software\Wine\AppDefaults\%s\X11 Driver" % exe, "/v", "Managed",
+             "/d", "N", "/f"], env=env)
     appdata = run(["wine", "cmd", "/c", "echo", "%APPDATA%"], env=env).stdout.decode().strip()
     state["appdata"] = appdata
     # The registry reaches user.reg only when the server ends: end it before the template is copied.
@@ -597,6 +603,12 @@ class ProgramTestCase(unittest.TestCase):
 
     def assert_running(self):
         self.assertIsNone(self.process.poll(), "the program ended unexpectedly")
+
+    def xdotool(self, *args):
+        """Input from the X server itself, as a real keyboard and mouse give it (xdotool): it
+        reaches whichever window the X server has focused, unlike the driver's SendInput."""
+        return run(["xdotool"] + [str(a) for a in args],
+                   env=dict(os.environ, DISPLAY=":%d" % self.prefix.display), check=False)
 
     def screenshot(self, name="screen.png"):
         path = os.path.join(self.folder, name)
