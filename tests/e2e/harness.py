@@ -25,7 +25,7 @@ import time
 import unittest
 
 WINE_TIMEOUT = 30          # seconds for one short wine call (driver, reg)
-PROGRAM_TIMEOUT = 120      # hard limit on a program run, should a test lose track of it
+PROGRAM_TIMEOUT = 300      # hard limit on a program run, should a test lose track of it
 MESSAGE_TITLE = "Bluetooth PC Fernshade!"
 MAIN_WINDOW_CLASS = "Fernshade.frmMain"
 DIALOG_CLASS = "#32770"

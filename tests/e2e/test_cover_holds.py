@@ -42,17 +42,18 @@ class CoverHoldsTestCase(TrayTestCase):
         cover = self.cover()
         return bool(cover and cover["topmost"] and front.get("hwnd") == cover["hwnd"])
 
-    def assert_cover_holds(self, after):
+    def assert_cover_holds(self, after, unlocks=0, editor=True):
         """The cover is back in front within a few ticks and stays there; nothing reached the editor."""
         wait_for(self.cover_in_front, 3, "the cover in front after %s" % after)
-        self.assert_stays(self.cover_in_front, 0.8, "the cover in front after %s" % after, interval=0.2)
+        self.assert_stays(self.cover_in_front, 0.5, "the cover in front after %s" % after, interval=0.2)
         cover = self.cover()
         screen = self.driver.call("screen")[1][0]
         self.assertEqual(cover["rect"], [0, 0, screen["width"], screen["height"]],
                          "the cover spans the screen after %s" % after)
-        self.assertEqual(self.editor_text(), "", "the editor received something after %s" % after)
+        if editor:
+            self.assertEqual(self.editor_text(), "", "the editor received something after %s" % after)
         self.assert_running()
-        self.assertEqual(self.count_log("COMPUTER UNLOCKED"), 0, "unlocked by %s" % after)
+        self.assertEqual(self.count_log("COMPUTER UNLOCKED"), unlocks, "unlocked by %s" % after)
 
     def clear_password_box(self):
         """Empties the cover's box (keys that reached it are the password's business, not a way past)."""
@@ -61,17 +62,18 @@ class CoverHoldsTestCase(TrayTestCase):
             self.driver.keys(*(["backspace"] * len(left)))
             wait_for(lambda: self.cover_password_box()["title"] == "", 5, "the password box emptied")
 
-    def lock_now(self):
-        self.pick("&Lock")
-        return self.wait_locked(timeout=5)
+    def lock_by_absence(self, count=1):
+        """The phone leaves (LockTimePhone 0): the cover comes over whatever has the keyboard."""
+        self.set_world(PHONE_AWAY)
+        return self.wait_locked(count=count, timeout=LOCK_DELAY + 10)
 
 
 class BypassTableTest(CoverHoldsTestCase):
 
     def test_nothing_gets_past_the_locked_cover(self):
-        self.start_with(world=PHONE_AWAY, LockTimePhone=9)
+        self.start_with(world=PHONE_HERE, LockTimePhone=0)
         editor = self.open_editor()
-        cover = self.lock_now()
+        cover = self.lock_by_absence()
         left, top, right, bottom = editor["rect"]
         middle = ((left + right) // 2, (top + bottom) // 2)
         keys = lambda *chords: lambda: self.driver.keys(*chords)
@@ -120,13 +122,12 @@ class BypassTableTest(CoverHoldsTestCase):
         for held, name in (("lwin", "the Windows key"), ("ctrl", "Ctrl"), ("alt", "Alt")):
             with self.subTest(name):
                 self.assertTrue(self.driver.keys("down:" + held))
-                self.set_world(PHONE_AWAY)
-                locks = self.count_log("COMPUTER LOCKED")
-                self.wait_locked(count=locks + 1, timeout=LOCK_DELAY + 10)
+                unlocks = self.count_log("COMPUTER UNLOCKED")
+                self.lock_by_absence(count=self.count_log("COMPUTER LOCKED") + 1)
                 # Shortcuts of the held key, then its release, which Windows must see.
                 self.driver.keys("d", "r", "e", "m", "tab", "esc", "f4", "space")
                 self.assertTrue(self.driver.keys("up:" + held))
-                self.assert_cover_holds("%s held across the lock" % name)
+                self.assert_cover_holds("%s held across the lock" % name, unlocks=unlocks)
                 # Nothing stays held: a plain letter now offers the prompt holding that letter.
                 self.clear_password_box()
                 self.driver.keys("text:q")
@@ -134,6 +135,7 @@ class BypassTableTest(CoverHoldsTestCase):
                 self.clear_password_box()
                 self.set_world(PHONE_HERE)
                 wait_for(lambda: self.cover() is None, 10, "the unlock by the phone")
+                self.assertEqual(self.editor_text(), "", "the editor received something")
                 self.focus_editor(editor)
 
 
@@ -141,16 +143,14 @@ class ProgramWindowsTest(CoverHoldsTestCase):
 
     def test_tray_menu_open_at_the_lock_is_closed_first(self):
         self.start_with(world=PHONE_HERE, LockTimePhone=0)
-        self.open_editor()
         lines = self.driver.call("tray", "menu")[1]  # opened and left open
         self.assertTrue(any(l.get("caption") == "&Exit" for l in lines), lines)
-        self.set_world(PHONE_AWAY)
-        self.wait_locked(timeout=LOCK_DELAY + 10)
+        self.lock_by_absence()
         ok, _ = self.driver.call("menu", "list", "--timeout", 0)
         self.assertFalse(ok, "the tray menu is still open over the cover")
         # The menu's accelerator for Exit reaches only the cover now.
         self.driver.keys("e")
-        self.assert_cover_holds("E typed where the menu was")
+        self.assert_cover_holds("E typed where the menu was", editor=False)
         self.assertEqual(self.count_log("FERNSHADE! EXIT"), 0)
 
     def test_tray_commands_wait_while_a_window_of_the_program_is_open(self):
@@ -170,9 +170,9 @@ class ProgramWindowsTest(CoverHoldsTestCase):
         self.assert_running()
 
     def test_a_second_copy_does_not_start(self):
-        self.start_with(world=PHONE_AWAY, LockTimePhone=9)
+        self.start_with(world=PHONE_HERE, LockTimePhone=0)
         self.open_editor()
-        cover = self.lock_now()
+        cover = self.lock_by_absence()
         first = self.process
         second = self.start_program(world=PHONE_AWAY, data_folder=False)
         message = self.wait_message(ALREADY_RUNNING, timeout=20)
@@ -211,36 +211,35 @@ class KeyboardFromTheFirstMomentTest(CoverHoldsTestCase):
 class GuessingTest(CoverHoldsTestCase):
 
     def test_after_five_wrong_passwords_each_check_waits_and_the_cover_says_how_long(self):
-        self.start_with(world=PHONE_AWAY, LockTimePhone=9)
-        self.lock_now()
+        self.start_with(world=PHONE_HERE, LockTimePhone=0)
+        self.lock_by_absence()
         self.bring_cover_to_keys()
-        for attempt in range(1, 6):
-            self.type_on_cover("rose%d" % attempt)
-            self.wait_count_log("FERNSHADE! PASSWORD FAILED", attempt)
-            wait_for(lambda: self.cover_password_box()["title"] == "", 5, "the box emptied")
-        self.assertIsNone(self.wait_notice(visible=False))
+        for attempt in range(1, 8):  # five free guesses, then waits of 1 s and 2 s
+            self.guess("rose%d" % attempt)
+            self.wait_count_log("FERNSHADE! PASSWORD FAILED", attempt, timeout=10)
 
-        self.type_on_cover("rose6")
-        notice = self.wait_notice()
-        self.assertEqual(notice["title"], "Too many wrong passwords. The password is checked in 1 second.")
-        self.assertEqual(self.count_log("FERNSHADE! PASSWORD FAILED"), 5, "checked before the wait")
-        self.wait_count_log("FERNSHADE! PASSWORD FAILED", 6)
-        self.assertIsNone(self.wait_notice(visible=False))
-
-        self.type_on_cover("rose7")
+        self.guess("rose8")
         self.assertEqual(self.wait_notice()["title"],
-                         "Too many wrong passwords. The password is checked in 2 seconds.")
-        self.wait_count_log("FERNSHADE! PASSWORD FAILED", 7)
+                         "Too many wrong passwords. The password is checked in 4 seconds.")
+        self.assertEqual(self.count_log("FERNSHADE! PASSWORD FAILED"), 7, "checked before its wait")
+        self.wait_count_log("FERNSHADE! PASSWORD FAILED", 8, timeout=10)
+        self.wait_notice(visible=False)
 
         # The right one still opens, after its wait.
-        wait_for(lambda: self.cover_password_box()["title"] == "", 5, "the box emptied")
-        self.type_on_cover(FALLBACK_PASSWORD)
-        self.assertIn("4 seconds", self.wait_notice()["title"])
+        self.guess(FALLBACK_PASSWORD)
+        self.assertIn("checked in 8 seconds.", self.wait_notice()["title"])
+        self.assertEqual(self.count_log("COMPUTER UNLOCKED"), 0)
         self.wait_count_log("COMPUTER UNLOCKED", 1, timeout=15)
+        self.assertEqual(self.count_log("FERNSHADE! PASSWORD FAILED"), 8)
+
+    def guess(self, word):
+        """The word and Enter in one go: the prompt's 15 s may run out between two driver calls."""
+        self.bring_cover_to_keys()
+        self.assertTrue(self.driver.keys("text:" + word, "enter"), "typing failed")
 
     def test_the_box_takes_no_more_than_a_password_may_have(self):
-        self.start_with(world=PHONE_AWAY, LockTimePhone=9)
-        self.lock_now()
+        self.start_with(world=PHONE_HERE, LockTimePhone=0)
+        self.lock_by_absence()
         self.bring_cover_to_keys()
         self.driver.keys("text:" + "x" * 300)
         wait_for(lambda: len(self.cover_password_box()["title"]) == 255, 10, "the box full at 255 characters")

@@ -48,9 +48,10 @@ class CoverTestCase(ProgramTestCase):
         return boxes[0]
 
     def last_attempt_text(self):
-        # The warning is the one label that is not the prompt's "Password:".
+        # The warning is the one visible label that is not the prompt's "Password:" (the notice of
+        # a wait before a check shows only after five wrong passwords in a row).
         labels = [c for c in self.cover_controls() if c["class"].lower() == "static"
-                  and c["title"] != "Password:"]
+                  and c["title"] != "Password:" and c["visible"]]
         self.assertEqual(len(labels), 1, "the cover has one warning label: %r" % labels)
         return labels[0]["title"]
 
