@@ -112,7 +112,6 @@ class BypassTableTest(CoverHoldsTestCase):
             with self.subTest(name):
                 act()
                 self.assert_cover_holds(name)
-                self.clear_password_box()
         self.assertEqual(self.main_window()["hwnd"], cover["hwnd"], "the same cover window throughout")
         self.assertTrue(self.driver.windows(visible=True, **{"class": "Notepad"}), "notepad is still there")
 
