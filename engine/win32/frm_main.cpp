@@ -9,7 +9,7 @@
 #include "bluetooth/stack_detection.h"
 #include "bluetooth/win32/window_dispatcher.h"
 #include "engine/win32/one_copy.h"
-#include "engine/win32/resource_ids.h"
+#include "ui/win32/resource_ids.h"
 #include "firstrun/win32/installation_finished.h"
 #include "lockscreen/win32/program_windows.h"
 #include "lockscreen/policy_switches.h"
