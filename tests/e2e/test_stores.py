@@ -47,6 +47,9 @@ class StoresTestCase(ProgramTestCase):
             for edit in edits[:2]:
                 left, top, right, bottom = edit["rect"]
                 self.driver.call("mouse", "click", (left + right) // 2, (top + bottom) // 2)
+                # Type once the caret is there, as a person would see it.
+                wait_for(lambda: (self.driver.foreground() or {}).get("focus") == edit["hwnd"], 5,
+                         "the caret in the password box")
                 self.assertTrue(self.driver.keys("text:" + FIRST_PASSWORD))
             wait_for(lambda: [c["title"] for c in self.driver.children(hwnd=window["hwnd"]) or []
                               if c["class"].lower() == "edit" and c["visible"]][:2] == [FIRST_PASSWORD] * 2,
