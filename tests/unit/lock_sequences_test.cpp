@@ -170,6 +170,7 @@ TEST_F(SequencesTest, WrongPasswordsInTurn) {
         settings.LogonSecurity = c.logonSecurity;
         settings.LogonAttempts = c.logonAttempts;
         attempts.failedPasswords = 0;
+        attempts.brake.reset();  // each case is a run of its own, below the wait before a check
         for (std::size_t n = 0; n < c.each.size(); ++n) {
             rec.calls.clear();
             if (c.onCover) {
