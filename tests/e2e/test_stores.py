@@ -64,9 +64,12 @@ class StoresTestCase(ProgramTestCase):
                 controls = [c for c in self.driver.children(hwnd=window["hwnd"]) or [] if c["visible"]]
                 captions = [c["title"] for c in controls]
                 edits = [c for c in controls if c["class"].lower() == "edit"]
+                # Once the password is set, its button is disabled while "Password changed" shows.
+                set_password = [c for c in controls if c["title"] == "Set Password..." and c["enabled"]]
                 if "Set Password..." in captions and len(edits) >= 2:
-                    met.append("password")
-                    fill_in(window, edits)
+                    if set_password:
+                        met.append("password")
+                        fill_in(window, edits)
                 elif "Done" in captions:
                     met.append("done")
                     self.assertTrue(self.driver.click("Done", hwnd=window["hwnd"]))
