@@ -186,6 +186,8 @@ TEST(PresenceSimReport, WalkTimesRunFromTheMoveToTheCover) {
     const auto returns = returnToUnlock(track, log, s(800), missedUnlocks);
     EXPECT_EQ(returns, (std::vector<double>{2.5, 1}));
     EXPECT_EQ(missedUnlocks, 0u);
+    // Covered 90.5 + 1 + 41 s of the 800.
+    EXPECT_EQ(openTime(log, s(800)), s(800 - 90.5 - 1 - 41));
 
     // A leave while falsely locked has no time; a return to a cover that
     // stays up until the phone leaves again is missed.
@@ -196,6 +198,7 @@ TEST(PresenceSimReport, WalkTimesRunFromTheMoveToTheCover) {
     EXPECT_EQ(a, 0u);
     EXPECT_TRUE(returnToUnlock(track, stuck, s(800), b).empty());
     EXPECT_EQ(b, 3u);
+    EXPECT_EQ(openTime(stuck, s(800)), s(50));  // up from 50 s to the end
 }
 
 TEST(PresenceSimReport, CsvHasTheHeaderAndOneLinePerCase) {
@@ -204,7 +207,7 @@ TEST(PresenceSimReport, CsvHasTheHeaderAndOneLinePerCase) {
     full.loss = 0.05;
     full.falseLocksPerDay = 0.125;
     full.boundPerDay = 3.4567e-9;
-    full.leaveLock = Summary{10, 27.5, 29.125, 30};
+    full.leaveLock = Summary{10, 27.5, 29.126, 30};
     full.returnUnlock = Summary{10, 1.5, 4.25, 5};
     CaseResult empty;
     empty.position = 10;
@@ -256,8 +259,9 @@ TEST(PresenceSimOptions, DefaultsListsAndFaults) {
 // while the phone lies there, and locks the delay and one page timeout after
 // it leaves. With answers of 0.1 s the phone is paged once a second, so the
 // failing page begins up to a second after the leave (or began up to 0.1 s
-// before it), and the lock comes on the delay's tick after the first pass
-// without the phone: up to a pass interval later, up to a tick earlier.
+// before it); its failure is raised at once, and the lock comes on the
+// delay's tick after it (one tick sooner when a tick found no new pass just
+// before: passes run a little slower than the timer).
 TEST(PresenceSimRun, OnePhoneNoLossNeverLocksFalselyAndLocksOnePageAfterTheDelay) {
     for (const int position : {0, 2, 5, 10}) {
         CaseSettings settings;
@@ -267,13 +271,15 @@ TEST(PresenceSimRun, OnePhoneNoLossNeverLocksFalselyAndLocksOnePageAfterTheDelay
         const CaseResult quick = runCase(settings, position, 0);
         const double delay = lockDelaySeconds(position);
         EXPECT_EQ(quick.falseLocks, 0u) << position;
+        EXPECT_NEAR(quick.openHours, 2, 1e-9);
         EXPECT_EQ(quick.boundPerDay, 0);
         ASSERT_GE(quick.leaveLock.count, 20u) << position;
         EXPECT_EQ(quick.leavesWithoutLock, 0u);
+        EXPECT_NEAR(quick.leaveLock.median, delay + 5.12, 1.0) << position;
         const auto leaves = leaveSamples(settings, position);
         for (const double leave : leaves) {
-            EXPECT_GT(leave, delay + 5.12 - 1.1) << position;
-            EXPECT_LT(leave, delay + 5.12 + 2) << position;
+            EXPECT_GT(leave, delay + 5.12 - 2.1) << position;
+            EXPECT_LE(leave, delay + 5.12 + 1) << position;
         }
         ASSERT_GE(quick.returnUnlock.count, 20u) << position;
         EXPECT_EQ(quick.returnsWithoutUnlock, 0u);

@@ -123,6 +123,10 @@ const std::map<std::string, Setter>& setters() {
          [](Options& o, const std::string& text) {
              return inRange("--page-timeout", text, 0.1, 60, o.settings.radio.pageTimeoutSeconds);
          }},
+        {"--pass-late",
+         [](Options& o, const std::string& text) {
+             return inRange("--pass-late", text, 0, 0.5, o.settings.passLateSeconds);
+         }},
         {"--stay-min",
          [](Options& o, const std::string& text) {
              return inRange("--stay-min", text, 1, 86400, o.settings.walk.stayMinSeconds);
@@ -198,6 +202,8 @@ std::string usage() {
            "  --scan-min S         shortest answer of a phone in range, seconds (default 0.1)\n"
            "  --scan-max S         longest answer of a phone in range, seconds (default 2.6)\n"
            "  --page-timeout S     a page of a phone out of range or lost fails after this (default 5.12)\n"
+           "  --pass-late S        each regular pass comes up to S late, as the sender's wait ends on the\n"
+           "                       system timer's tick (default 0.0156)\n"
            "  --stay-min S, --stay-max S   the walk run: time at the desk (default 60, 180)\n"
            "  --away-min S, --away-max S   the walk run: time away beyond the lock delay and one page\n"
            "                       timeout (default 20, 80)\n"

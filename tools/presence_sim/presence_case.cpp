@@ -37,6 +37,15 @@ std::size_t carriedIndex(const std::vector<PhoneScript>& phones) {
 
 }  // namespace
 
+SimDuration openTime(const RunLog& log, SimDuration end) {
+    SimDuration covered = SimDuration::zero();
+    for (std::size_t i = 0; i < log.coverShown.size(); ++i) {
+        const SimDuration gone = i < log.coverHidden.size() ? log.coverHidden[i] : end;
+        covered += gone - log.coverShown[i];
+    }
+    return end - covered;
+}
+
 Summary summarize(std::vector<double> samples) {
     Summary summary;
     summary.count = samples.size();
@@ -106,6 +115,7 @@ CaseResult runCase(const CaseSettings& settings, int position, double loss) {
         config.radio.loss = loss;
         config.lockPosition = position;
         config.unlockPosition = settings.unlockPosition;
+        config.passLateSeconds = settings.passLateSeconds;
         config.length = length;
         config.seed = streamSeed(settings.seed, static_cast<std::uint64_t>(position), lossKey, kindKey * 2 + 1);
         for (std::size_t i = 0; i < settings.phones.size(); ++i) {
@@ -118,7 +128,9 @@ CaseResult runCase(const CaseSettings& settings, int position, double loss) {
         const RunLog log = runPresence(config);
         if (kind == RunKind::Desk) {
             result.falseLocks = log.coverShown.size();
-            result.falseLocksPerDay = static_cast<double>(result.falseLocks) * 8 / settings.hours;
+            result.openHours = toSeconds(openTime(log, length)) / 3600;
+            result.falseLocksPerDay =
+                result.openHours > 0 ? static_cast<double>(result.falseLocks) * 8 / result.openHours : 0;
         } else {
             result.leaveLock = summarize(leaveToLock(config.phones[carried], log, length, result.leavesWithoutLock));
             result.returnUnlock =

@@ -16,6 +16,7 @@ struct CaseSettings {
     std::vector<PhoneScript> phones{PhoneScript{}};  // exactly one is Carried
     WalkTimes walk;
     int unlockPosition = 0;
+    double passLateSeconds = 0.0156;    // see RunConfig
     double hours = 24;                  // of simulated time, for each of the two runs
     std::uint64_t seed = 1;
 };
@@ -37,7 +38,10 @@ struct CaseResult {
     double lockDelaySeconds = 0;
     double hours = 0;
     std::size_t falseLocks = 0;
-    double falseLocksPerDay = 0;   // per 8-hour day
+    double openHours = 0;          // of the desk run, with the cover down
+    // Per 8-hour working day: per 8 hours of open desktop, so that a lock
+    // that ends sooner does not count as more exposure.
+    double falseLocksPerDay = 0;
     double boundPerDay = 0;
     Summary leaveLock;             // from the phone leaving to the cover
     Summary returnUnlock;          // from the phone returning to the cover going
@@ -58,6 +62,9 @@ double boundPerDay(double lockDelaySeconds, double loss, double pageTimeoutSecon
 std::vector<double> leaveToLock(const PhoneTrack& carried, const RunLog& log, SimDuration end, std::size_t& missed);
 std::vector<double> returnToUnlock(const PhoneTrack& carried, const RunLog& log, SimDuration end,
                                    std::size_t& missed);
+
+// The time of a run with the cover down.
+SimDuration openTime(const RunLog& log, SimDuration end);
 
 CaseResult runCase(const CaseSettings& settings, int position, double loss);
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 
 #include "bluetooth/device_address.h"
@@ -130,6 +131,19 @@ private:
     bool coverUp_ = false;
 };
 
+// A page's end as the service handles it: true when the schedule asks for a
+// pass at once. Older schedules returned nothing; the simulator still
+// measures them, to compare.
+template <typename Schedule>
+bool finishPage(Schedule& schedule, const std::string& address, PageResult result, PagingInstant now) {
+    if constexpr (std::is_void_v<decltype(schedule.finishPage(address, result, now))>) {
+        schedule.finishPage(address, result, now);
+        return false;
+    } else {
+        return schedule.finishPage(address, result, now);
+    }
+}
+
 std::string phoneAddress(std::size_t index) {
     return formatDeviceAddress(0x0A0000000000ULL + static_cast<std::uint64_t>(index) + 1);
 }
@@ -189,6 +203,8 @@ RunLog runPresence(const RunConfig& config) {
     std::optional<UnderWay> page;
     const SimDuration passInterval = std::chrono::duration_cast<SimDuration>(times.passInterval);
     SimDuration nextPass = SimDuration::zero();
+    Random passLateness(streamSeed(config.seed, 1));
+    const double passLate = config.passLateSeconds;
     // Timer1 starts a moment after the sender, at no particular phase of its passes.
     SimDuration nextTick = fromSeconds(random.uniform() * toSeconds(desk.timerInterval()));
 
@@ -219,13 +235,15 @@ RunLog runPresence(const RunConfig& config) {
         if (now >= config.length) break;
         // At one instant: the page ends (and the next begins), then the pass, then the tick.
         if (page && page->outcome.end == now) {
-            schedule.finishPage(page->address, page->outcome.result, at(now));
+            // As PagingService: a phone that joins or leaves the passes is raised at once.
+            const bool news = finishPage(schedule, page->address, page->outcome.result, at(now));
             page.reset();
+            if (news) deliverPass();
             continue;
         }
         if (nextPass == now) {
             deliverPass();
-            nextPass += passInterval;
+            nextPass += passInterval + fromSeconds(passLateness.uniform() * passLate);
             continue;
         }
         if (nextTick == now) {

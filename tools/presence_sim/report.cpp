@@ -50,7 +50,8 @@ std::string tableReport(const CaseSettings& settings, const std::vector<CaseResu
     out << "; unlock slider position " << settings.unlockPosition << '\n';
     out << "radio: a phone in range answers in " << format("%g", settings.radio.scanMinSeconds) << "-"
         << format("%g", settings.radio.scanMaxSeconds) << " s, a page fails after "
-        << format("%g", settings.radio.pageTimeoutSeconds) << " s\n";
+        << format("%g", settings.radio.pageTimeoutSeconds) << " s; passes up to "
+        << format("%g", settings.passLateSeconds * 1000) << " ms late\n";
     out << "walks: at the desk " << format("%g", settings.walk.stayMinSeconds) << "-"
         << format("%g", settings.walk.stayMaxSeconds) << " s, away the lock delay + page timeout + "
         << format("%g", settings.walk.awayMinSeconds) << "-" << format("%g", settings.walk.awayMaxSeconds)
