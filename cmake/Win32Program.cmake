@@ -21,7 +21,7 @@ foreach(dir IN LISTS FERNSHADE_SUBSYSTEMS)
 endforeach()
 add_library(fernshade_win32 STATIC ${FERNSHADE_WIN32_SOURCES})
 target_link_libraries(fernshade_win32 PUBLIC fernshade_core
-    comctl32 shell32 advapi32 user32 gdi32 winmm ole32 oleaut32 uuid bcrypt bthprops ws2_32)
+    comctl32 comdlg32 shell32 advapi32 user32 gdi32 winmm ole32 oleaut32 uuid bcrypt bthprops ws2_32)
 
 set(FERNSHADE_RESOURCES "${CMAKE_SOURCE_DIR}/resources/fernshade.rc")
 
@@ -52,3 +52,6 @@ endforeach()
 add_custom_target(program_pictures ALL DEPENDS ${FERNSHADE_PICTURES})
 add_dependencies(fernshade program_pictures)
 add_dependencies(fernshade-sim program_pictures)
+
+# Version resources and the help file.
+include(cmake/Shipping.cmake)

@@ -1,53 +1,8 @@
 #include "lockscreen/cover_geometry.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace fernshade {
-
-namespace {
-
-constexpr int kDefaultDpi = 96;
-
-int usableDpi(int dpi) { return dpi > 0 ? dpi : kDefaultDpi; }
-
-}  // namespace
-
-std::int64_t roundHalfEven(double value) {
-    // Out of range (or not a number) would be undefined to convert; clamp.
-    constexpr double kLimit = 9.0e18;
-    if (!(value > -kLimit)) return value != value ? 0 : static_cast<std::int64_t>(-kLimit);
-    if (value >= kLimit) return static_cast<std::int64_t>(kLimit);
-    const double floor = std::floor(value);
-    const double fraction = value - floor;
-    auto result = static_cast<std::int64_t>(floor);
-    if (fraction > 0.5 || (fraction == 0.5 && (result % 2 != 0))) ++result;
-    return result;
-}
-
-std::int64_t mulDivHalfEven(std::int64_t a, std::int64_t b, std::int64_t c) {
-    if (c == 0) return 0;
-    std::int64_t n = a * b;
-    std::int64_t d = c;
-    if (d < 0) {
-        n = -n;
-        d = -d;
-    }
-    std::int64_t q = n / d;
-    std::int64_t r = n % d;
-    if (r < 0) {  // floor division
-        --q;
-        r += d;
-    }
-    if (2 * r > d || (2 * r == d && q % 2 != 0)) ++q;
-    return q;
-}
-
-std::int64_t pixelsToTwips(std::int64_t pixels, int dpi) { return mulDivHalfEven(pixels, kTwipsPerInch, usableDpi(dpi)); }
-
-int twipsToPixels(double twips, int dpi) {
-    return static_cast<int>(roundHalfEven(twips * usableDpi(dpi) / kTwipsPerInch));
-}
 
 PixelRect coverRectangle(const PixelRect& virtualScreen, int desktopRight, int desktopBottom) {
     if (virtualScreen.width > 0 && virtualScreen.height > 0) return virtualScreen;

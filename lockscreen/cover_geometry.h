@@ -5,17 +5,9 @@
 
 #include <cstdint>
 
+#include "ui/twips.h"
+
 namespace fernshade {
-
-inline constexpr int kTwipsPerInch = 1440;
-
-struct PixelRect {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    bool operator==(const PixelRect&) const = default;
-};
 
 struct TwipSize {
     std::int64_t width = 0;
@@ -28,16 +20,6 @@ struct TwipPoint {
     double top = 0;
     bool operator==(const TwipPoint&) const = default;
 };
-
-// Rounds to the nearest integer, halves to the even neighbour.
-std::int64_t roundHalfEven(double value);
-// a * b / c rounded half to even, exact for any 32-bit operands; 0 when c is 0.
-std::int64_t mulDivHalfEven(std::int64_t a, std::int64_t b, std::int64_t c);
-
-// A dpi of 0 or less is taken as 96, the Windows default, so that a failed
-// device query never yields a zero-sized cover.
-std::int64_t pixelsToTwips(std::int64_t pixels, int dpi);
-int twipsToPixels(double twips, int dpi);
 
 // The rectangle the cover must fill: the whole virtual screen, so that a
 // second monitor left of or above the primary one (negative origin) is hidden

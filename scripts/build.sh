@@ -27,3 +27,9 @@ for target in $targets; do
     echo "build: $target"
     cmake --build "$root/build/$target" -j "$jobs"
 done
+
+# The installer carries both programs, so it is built once both folders are.
+if [[ " $targets " == *" win32 "* && " $targets " == *" win64 "* ]]; then
+    echo "build: installer"
+    bash "$root/installer/build_installer.sh"
+fi

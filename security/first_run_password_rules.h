@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui/message_icon.h"
+
 namespace fernshade {
 
 inline constexpr std::string_view kIncorrectNewPassword = "Incorrect new password";
@@ -13,8 +15,6 @@ inline constexpr std::string_view kPasswordsNotEqual = "Password and confirm pas
 inline constexpr std::string_view kPasswordChanged = "Password changed";
 inline constexpr std::string_view kPasswordNotSaved =
     "The password could not be saved. Please try again; Fernshade! cannot start without a password.";
-
-enum class MessageIcon { None, Information, Warning };
 
 struct FirstPasswordAnswer {
     std::string_view message;

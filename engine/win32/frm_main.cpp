@@ -8,7 +8,7 @@
 #include "bluetooth/phone_targets.h"
 #include "bluetooth/stack_detection.h"
 #include "bluetooth/win32/window_dispatcher.h"
-#include "engine/win32/resource_ids.h"
+#include "ui/win32/resource_ids.h"
 #include "firstrun/win32/installation_finished.h"
 #include "lockscreen/policy_switches.h"
 #include "security/win32/access_prompt.h"
@@ -149,6 +149,9 @@ void FrmMain::load() {
     pctHook_.hookCursorDone = false;      // 2
     dataFolderPath_ = applicationDataFolder();  // 3
     dataFolder_ = DataFolder(dataFolderPath_);
+    // A user the installer never saw would otherwise get a program that can keep nothing.
+    std::error_code folderError;
+    std::filesystem::create_directories(dataFolder_.docFolder(), folderError);
     log_ = std::make_unique<SecurityLog>(dataFolder_.logPath(), clock_);
     writeLog("FERNSHADE! STARTED");  // 4
     cover_.placePasswordPrompt();  // 5

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "engine/win32/win32_support.h"
+#include "ui/win32/win32_support.h"
 
 namespace fernshade::win32 {
 

@@ -1,15 +1,12 @@
 #include "firstrun/win32/installation_finished.h"
 
-#include "security/win32/modal_dialog.h"
+#include "ui/win32/modal_dialog.h"
 
 namespace fernshade::win32 {
 
 namespace {
 
 enum ControlId : int { lbEx = 1001, chReadMe = 1002, cmdFinished = 1003 };
-
-constexpr UINT kDisplayTopic = 0;  // HH_DISPLAY_TOPIC
-using HtmlHelpFunction = HWND(WINAPI*)(HWND, LPCSTR, UINT, DWORD_PTR);
 
 class FrmEnd final : public ModalDialog {
 public:
@@ -53,20 +50,8 @@ private:
 
 }  // namespace
 
-void HtmlHelpOpener::openHelp(HWND owner, const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    // HTML Help would report a missing file with a box of its own.
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
-    // Never unloaded: the help window it opens outlives this call and runs its code.
-    static const HMODULE hhctrl = LoadLibraryA("hhctrl.ocx");
-    if (!hhctrl) return;
-    const auto htmlHelp = reinterpret_cast<HtmlHelpFunction>(
-        reinterpret_cast<void (*)()>(GetProcAddress(hhctrl, "HtmlHelpA")));
-    if (htmlHelp) htmlHelp(owner, path.c_str(), kDisplayTopic, 0);
-}
-
 void showInstallationFinished(HWND owner, const std::string& programFolder, HelpFileOpener& help) {
-    FrmEnd window(owner, programFolder + "\\doc\\Help_Fernshade.chm", help);
+    FrmEnd window(owner, helpFilePath(programFolder), help);
     window.show();
 }
 

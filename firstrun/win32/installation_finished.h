@@ -6,21 +6,9 @@
 
 #include <string>
 
+#include "ui/win32/html_help.h"
+
 namespace fernshade::win32 {
-
-// Opens a help file; nothing is reported when it cannot.
-class HelpFileOpener {
-public:
-    virtual ~HelpFileOpener() = default;
-    virtual void openHelp(HWND owner, const std::string& path) = 0;
-};
-
-// HTML Help from hhctrl.ocx, loaded on first use. A missing file or a missing
-// hhctrl.ocx opens nothing and says nothing.
-class HtmlHelpOpener final : public HelpFileOpener {
-public:
-    void openHelp(HWND owner, const std::string& path) override;
-};
 
 inline constexpr char kInstallationFinishedText[] =
     "To select the phone and configure Bluetooth PC Fernshade!, please right click on the yellow lock icon at the "

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/engine_ports.h"
-#include "engine/win32/win32_support.h"
+#include "ui/win32/win32_support.h"
 
 namespace fernshade::win32 {
 

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/win32/win32_support.h"
-#include "engine/win32/window.h"
+#include "ui/win32/win32_support.h"
+#include "ui/win32/window.h"
 
 namespace fernshade::win32 {
 

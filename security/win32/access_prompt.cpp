@@ -3,7 +3,7 @@
 #include <commctrl.h>
 
 #include "engine/password_attempts.h"
-#include "security/win32/modal_dialog.h"
+#include "ui/win32/modal_dialog.h"
 
 namespace fernshade::win32 {
 

@@ -1,7 +1,7 @@
 #include "security/win32/first_run_password.h"
 
 #include "security/first_run_password_rules.h"
-#include "security/win32/modal_dialog.h"
+#include "ui/win32/modal_dialog.h"
 
 namespace fernshade::win32 {
 

@@ -1,4 +1,4 @@
-#include "engine/win32/window.h"
+#include "ui/win32/window.h"
 
 #include <cstdio>
 #include <exception>

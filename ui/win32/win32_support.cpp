@@ -1,4 +1,4 @@
-#include "engine/win32/win32_support.h"
+#include "ui/win32/win32_support.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "security/dialog_geometry.h"
+#include "ui/twips.h"
 
 namespace fernshade {
 namespace {
@@ -22,7 +22,7 @@ TEST(TwipsToPixels, RoundsHalvesToEven) {
         {30, 120, 2},     {42, 120, 4},     // 2.5 -> 2, 3.5 -> 4
         {-6, 120, 0},     {-18, 120, -2},   {-30, 120, -2},  {-8, 96, -1},
         {240, 144, 24},   {375, 144, 38},   // 37.5 -> 38
-        {100, 0, 0},      {100, -96, 0},
+        {100, 0, 7},      {100, -96, 7},  // a failed query counts as 96 dpi
     };
     for (const Case& c : cases) {
         EXPECT_EQ(twipsToPixels(c.twips, c.dpi), c.pixels) << c.twips << " twips at " << c.dpi << " dpi";
