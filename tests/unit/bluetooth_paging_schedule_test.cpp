@@ -290,7 +290,9 @@ TEST(PagingSchedule, APhoneThatLeavesDropsOutWhenItsPageFailsAndComesBack) {
     // No phone is present, so the radio is hers: paged back to back.
     const auto failed = sim.pagesOf(kAnna);
     for (std::size_t i = 1; i < failed.size(); ++i) {
-        if (failed[i].start >= left) EXPECT_EQ(failed[i].start, failed[i - 1].end) << i;
+        if (failed[i].start >= left) {
+            EXPECT_EQ(failed[i].start, failed[i - 1].end) << i;
+        }
     }
     EXPECT_GE(std::count_if(failed.begin(), failed.end(),
                             [](const PageRecord& p) { return p.result == PageResult::Absent; }),
