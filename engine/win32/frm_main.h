@@ -23,9 +23,12 @@
 #include "ui/win32/window.h"
 #include "lockscreen/win32/cover_window.h"
 #include "lockscreen/win32/keyblock_library.h"
+#include "lockscreen/win32/lock_restore_ports.h"
 #include "lockscreen/win32/side_actions.h"
 #include "phones/favorite.h"
 #include "phones/favorites_store.h"
+#include "phones/inquiry_dialog.h"
+#include "phones/win32/frm_inquiry.h"
 #include "platform/win32/registry.h"
 #include "security/security_log.h"
 #include "security/win32/local_time.h"
@@ -99,6 +102,11 @@ public:
     // fatal failure.
     void load();
 
+    // The phone search dialog, modal over `owner` (the settings dialog's
+    // "Add and Remove Phones"); returns when OK or Cancel has hidden it.
+    void showPhoneSearch(HWND owner);
+    std::size_t phoneCount() const { return colFavorites_.size(); }
+
     // TrayPort
     void enableItem(TrayItem item, bool enabled) override;
     void checkItem(TrayItem item, bool checked) override;
@@ -157,7 +165,7 @@ public:
                      const std::string& data) override;
     // FirstRunPort
     void listenOnMouseNow(bool on) override;
-    void showPasswordWindow() override;
+    bool showPasswordWindow() override;
     void showInstallationFinished() override;
     void disableScreensaverPassword() override;
 
@@ -180,6 +188,8 @@ private:
     void lockCommand();
     bool guardedByAccessPassword();
     void releaseSequence();
+    void onEndSession();
+    [[noreturn]] void endWithoutPassword();
 
     ProgramParts parts_;
     Settings currentSettings;
@@ -189,6 +199,7 @@ private:
     WindowsLocalTimeText clock_;
     std::unique_ptr<SecurityLog> log_;
     WinRegistry registry_;
+    WindowsLockRestore lockRestore_;
     WindowsPasswordStore passwordStore_;
     HookFriendlyCheck passwordCheck_{passwordStore_.store()};
 
@@ -221,6 +232,10 @@ private:
     std::unique_ptr<wcl::BluetoothDiscovery> wclBluetoothDiscovery_;
     std::unique_ptr<wcl::ProximitySender> wclProximitySender_;
     std::unique_ptr<PresencePolling> presence_;
+    // frmInquiry: made at start and the discovery's receiver until the end.
+    std::unique_ptr<PollingInquiry> inquiryServices_;
+    std::unique_ptr<InquiryDialog> inquiryDialog_;
+    std::unique_ptr<FrmInquiry> frmInquiry_;
     bool awaitingPass_ = false;
     bool radioFound_ = false;
     std::string bluetoothStack_;
