@@ -188,6 +188,10 @@ void FrmMain::load() {
         if (handler) handler(devices);
     };
     wclHost_->open();
+    inquiryServices_ = std::make_unique<PollingInquiry>(*presence_);
+    inquiryDialog_ = std::make_unique<InquiryDialog>(colFavorites_, dataFolder_.favoritesPath(), *inquiryServices_);
+    frmInquiry_ = std::make_unique<FrmInquiry>(*inquiryDialog_);
+    presence_->setInquiryDialog(inquiryDialog_.get());
 
     radioFound_ = WCLFindRadio(*wclBluetoothDiscovery_, bluetoothStack_) != 0;  // 17
     presence_->setBluetoothStack(bluetoothStack_);
@@ -289,6 +293,7 @@ void FrmMain::exitCommand() {
 
 void FrmMain::releaseSequence() {
     hooks_.release();  // unhooks the keyboard, then the mouse, then frees the library
+    if (presence_) presence_->setInquiryDialog(nullptr);
     stopPhoneSearch();
     if (wclHost_) wclHost_->close();
     pumpingWait(kReleaseWait);
@@ -310,6 +315,10 @@ void FrmMain::settingsCommand() {
     }
     if (hasChosenPhones() && state == ProtectionState::ACTIVE) changeIcon(true);
     startPhoneSearch();
+}
+
+void FrmMain::showPhoneSearch(HWND owner) {
+    if (frmInquiry_) frmInquiry_->show(owner);
 }
 
 void FrmMain::inactivateCommand() {

@@ -26,6 +26,8 @@
 #include "lockscreen/win32/side_actions.h"
 #include "phones/favorite.h"
 #include "phones/favorites_store.h"
+#include "phones/inquiry_dialog.h"
+#include "phones/win32/frm_inquiry.h"
 #include "platform/win32/registry.h"
 #include "security/security_log.h"
 #include "security/win32/local_time.h"
@@ -98,6 +100,11 @@ public:
     // The Load event: the start-up sequence. Ends the process itself on a
     // fatal failure.
     void load();
+
+    // The phone search dialog, modal over `owner` (the settings dialog's
+    // "Add and Remove Phones"); returns when OK or Cancel has hidden it.
+    void showPhoneSearch(HWND owner);
+    std::size_t phoneCount() const { return colFavorites_.size(); }
 
     // TrayPort
     void enableItem(TrayItem item, bool enabled) override;
@@ -221,6 +228,10 @@ private:
     std::unique_ptr<wcl::BluetoothDiscovery> wclBluetoothDiscovery_;
     std::unique_ptr<wcl::ProximitySender> wclProximitySender_;
     std::unique_ptr<PresencePolling> presence_;
+    // frmInquiry: made at start and the discovery's receiver until the end.
+    std::unique_ptr<PollingInquiry> inquiryServices_;
+    std::unique_ptr<InquiryDialog> inquiryDialog_;
+    std::unique_ptr<FrmInquiry> frmInquiry_;
     bool awaitingPass_ = false;
     bool radioFound_ = false;
     std::string bluetoothStack_;
