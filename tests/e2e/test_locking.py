@@ -20,6 +20,7 @@ EXPLORER_POLICIES = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Policies\Ex
 # Each in its own key: a value under the wrong key leaves Windows' way around the cover open.
 POLICIES = [(SYSTEM_POLICIES, "DisableLockWorkstation"), (SYSTEM_POLICIES, "DisableTaskMgr"),
             (SYSTEM_POLICIES, "DisableChangePassword"), (EXPLORER_POLICIES, "NoLogOff")]
+POLICY_NAMES = [name for _, name in POLICIES]
 
 LAST_ATTEMPT = "Last logon attempt before logoff!"
 LOGOFF = "Logoff!"
@@ -73,7 +74,8 @@ class CoverTestCase(ProgramTestCase):
         return [keys[key].get(name) for key, name in POLICIES]
 
     def wait_policy_values(self, expected, timeout=10):
-        want = [("REG_DWORD", expected)] * len(POLICIES)
+        """Waits for all four to hold `expected` as DWORDs, or with None for all four to be absent."""
+        want = [None if expected is None else ("REG_DWORD", expected)] * len(POLICIES)
         last = []
 
         def probe():
@@ -112,7 +114,7 @@ class LockingTest(CoverTestCase):
 
     def test_phone_leaving_locks_and_returning_unlocks(self):
         self.start_with_phone()
-        self.wait_policy_values("0x0")
+        self.wait_policy_values(None)
         self.assertIsNone(self.cover())
 
         self.set_world(PHONE_AWAY)
@@ -127,7 +129,7 @@ class LockingTest(CoverTestCase):
 
         self.set_world(PHONE_HERE)
         self.wait_unlocked()
-        self.wait_policy_values("0x0")
+        self.wait_policy_values(None)
         self.assertEqual(self.count_log("COMPUTER LOCKED"), 1)
         self.assert_running()
 
@@ -136,7 +138,7 @@ class LockingTest(CoverTestCase):
         self.wait_locked(timeout=LOCK_DELAY + 15)
         self.enter_password(PASSWORD)
         self.wait_unlocked()
-        self.wait_policy_values("0x0")
+        self.wait_policy_values(None)
         self.assertEqual(self.count_log("FERNSHADE! PASSWORD FAILED"), 0)
 
         # Unlocked by password with no phone about: no lock for absence any more...
@@ -202,16 +204,16 @@ class LockingTest(CoverTestCase):
         self.clear_password_box()
         self.enter_password(PASSWORD)
         self.wait_unlocked()
-        self.wait_policy_values("0x0")
+        self.wait_policy_values(None)
 
     def test_default_logoff_uses_windows_own_lock(self):
         self.start_with_phone(DefaultLogoff=1)
-        self.wait_policy_values("0x0")
+        self.wait_policy_values(None)
         self.set_world(PHONE_AWAY)
         self.wait_log_line("COMPUTER LOCKED", timeout=LOCK_DELAY + 10)
         self.wait_trace_line("LockWorkStation")
         self.assert_stays(lambda: self.cover() is None, 1.5, "no cover with Windows' own lock")
-        self.assertEqual(self.policy_values(), [("REG_DWORD", "0x0")] * 4, "Windows' own lock switches no policy")
+        self.assertEqual(self.policy_values(), [None] * 4, "Windows' own lock switches no policy")
         self.assertEqual(self.trace_lines(), ["LockWorkStation"])
 
         # While Windows' lock screen has the desktop the program counts nothing: the phone seen
@@ -292,9 +294,10 @@ class CoverHoldsTest(CoverTestCase):
         self.prefix.wine(["taskkill", "/f", "/pid", str(cover["pid"])], check=False)
         self.wait_exit(timeout=15)
         self.assertEqual(self.policy_values(), [("REG_DWORD", "0x1")] * 4, "an ended program cannot switch them back")
+        # The next start puts back what was there before the lock: here, nothing.
 
         self.start_with_phone()
-        self.wait_policy_values("0x0")
+        self.wait_policy_values(None)
         self.assertEqual(self.count_log("FERNSHADE! STARTED"), 2)
         self.assertEqual(self.count_log("COMPUTER UNLOCKED"), 0)
         self.assertIsNone(self.cover())
