@@ -28,10 +28,6 @@ namespace fs = std::filesystem;
 class BadInput : public ::testing::Test {
 protected:
     BadInput() { fs::create_directories(root_ / "doc"); }
-    ~BadInput() override {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
     static void store(const fs::path& path, const std::string& bytes) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -41,7 +37,8 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    fs::path root_ = uniqueTempFolder("bad-input");
+    TempFolder temp_{"bad-input"};
+    fs::path root_ = temp_.path();
     DataFolder folder_{root_};
 };
 
