@@ -333,9 +333,9 @@ class WinePrefix:
                 return parts[2] if len(parts) == 3 else ""
         return None
 
-    def reg_values(self, key):
-        """Every value directly in a key as {name: data}, in one `wine reg query`; {} when the
-        key is absent."""
+    def reg_values(self, key, types=False):
+        """Every value directly in a key as {name: data} ({name: (type, data)} with types), in
+        one `wine reg query`; {} when the key is absent."""
         proc = self.wine(["reg", "query", key], check=False)
         values = {}
         if proc.returncode != 0:
@@ -345,7 +345,8 @@ class WinePrefix:
                 continue  # the key's own line and its subkeys
             parts = line.strip().split(None, 2)
             if len(parts) >= 2 and parts[1].startswith("REG_"):
-                values[parts[0]] = parts[2] if len(parts) == 3 else ""
+                data = parts[2] if len(parts) == 3 else ""
+                values[parts[0]] = (parts[1], data) if types else data
         return values
 
     def reg_set(self, key, value, data, kind="REG_SZ"):
@@ -529,6 +530,13 @@ class ProgramTestCase(unittest.TestCase):
     def log_lines(self):
         return self.log_text().split("\r\n")
 
+    def count_log(self, text):
+        """How many lines of the security log record this event."""
+        return sum(1 for line in self.log_lines() if line.endswith("-> " + text))
+
+    def wait_count_log(self, text, count, timeout=10):
+        wait_for(lambda: self.count_log(text) == count, timeout, "%d log line(s) %r" % (count, text))
+
     def wait_log_line(self, text, timeout=10):
         return wait_for(lambda: [l for l in self.log_lines() if text in l], timeout, "log line %r" % text)
 
@@ -572,6 +580,11 @@ class ProgramTestCase(unittest.TestCase):
     def main_window(self):
         found = self.driver.windows(**{"class": MAIN_WINDOW_CLASS})
         return found[0] if found else None
+
+    def cover(self):
+        """The cover when it is up (the main window, visible), else None."""
+        main = self.main_window()
+        return main if main and main["visible"] else None
 
     def wait_main_window(self, timeout=15):
         w = self.driver.wait_window(timeout=timeout, **{"class": MAIN_WINDOW_CLASS, "title": MESSAGE_TITLE})

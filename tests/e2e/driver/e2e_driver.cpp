@@ -458,11 +458,22 @@ void mouseMove(int x, int y)
     sendInputs(in);
 }
 
+// Until the cursor stands where it was sent, give or take the rounding of absolute
+// coordinates (a position off the screen is never reached: the wait ends at its deadline).
+void waitForCursorAt(int x, int y)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    POINT at{};
+    while (GetCursorPos(&at) && (std::abs(at.x - x) > 1 || std::abs(at.y - y) > 1) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 void mouseClick(int x, int y, MouseButton b, int clicks)
 {
     mouseMove(x, y);
     // Let the move land first: the button events go to the window under the new position.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    waitForCursorAt(x, y);
     std::vector<INPUT> in;
     for (int i = 0; i < clicks; ++i) {
         in.push_back(mouseButtonInput(b, false));
