@@ -25,6 +25,8 @@ set_target_properties(keyblock PROPERTIES
 # Exports by the plain names of the .def file, not stdcall-decorated ones.
 target_link_options(keyblock PRIVATE -Wl,--kill-at -Wl,--enable-stdcall-fixup)
 target_link_libraries(keyblock PRIVATE user32)
+# The key rules are the portable core's, header only: the library links nothing of it.
+target_include_directories(keyblock PRIVATE "${CMAKE_SOURCE_DIR}")
 # Sections start on page boundaries in the file too, so Wine maps the library
 # instead of copying it into private memory of every process the hook reaches.
 target_link_options(keyblock PRIVATE -Wl,--file-alignment=4096)

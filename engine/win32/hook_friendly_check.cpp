@@ -5,10 +5,18 @@
 #include <chrono>
 #include <future>
 
+#include "security/password_text.h"
+
 namespace fernshade::win32 {
 
 bool HookFriendlyCheck::isUserPassword(const std::string& typed) {
-    std::packaged_task<bool()> check([this, typed] { return slowCheck_.isUserPassword(typed); });
+    std::packaged_task<bool()> check([this, copy = typed]() mutable {
+        struct Wipe {
+            std::string& text;
+            ~Wipe() { wipePassword(text); }
+        } wipe{copy};
+        return slowCheck_.isUserPassword(copy);
+    });
     std::future<bool> answer = check.get_future();
     std::thread worker(std::move(check));
     while (answer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
