@@ -13,6 +13,7 @@
 #include "bluetooth/wcl.h"
 #include "engine/engine_ports.h"
 #include "engine/lock_sequences.h"
+#include "engine/program_state.h"
 #include "engine/password_attempts.h"
 #include "engine/protection_engine.h"
 #include "engine/win32/hook_friendly_check.h"
@@ -34,6 +35,7 @@
 #include "settings/settings.h"
 #include "settings/settings_ports.h"
 #include "settings/settings_record.h"
+#include "settings/win32/frm_settings.h"
 
 namespace fernshade::win32 {
 
@@ -98,6 +100,9 @@ public:
     // The Load event: the start-up sequence. Ends the process itself on a
     // fatal failure.
     void load();
+
+    // The settings dialog has closed (OK, Cancel or its close box).
+    void settingActiveFalse();
 
     // TrayPort
     void enableItem(TrayItem item, bool enabled) override;
@@ -226,6 +231,12 @@ private:
     std::string bluetoothStack_;
 
     bool ending_ = false;
+
+    // What the dialogs may reach, and the settings dialog itself (created
+    // hidden at start-up by its first SetBluetoothStack).
+    WindowsShellOpen shellOpen_;
+    ProgramState programState_;
+    std::unique_ptr<FrmSettings> frmSettings_;
 };
 
 }  // namespace fernshade::win32

@@ -152,6 +152,12 @@ INT_PTR Dialog::handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void Dialog::initialise() {
+    // A window made again (after a close box) starts with no controls.
+    beneath_.clear();
+    controls_.clear();
+    tabs_ = nullptr;
+    currentPage_ = -1;
+    creatingHidden_ = false;
     SetPropA(hwnd_, kDialogProperty, reinterpret_cast<HANDLE>(1));
     font_ = reinterpret_cast<HFONT>(SendMessageA(hwnd_, WM_GETFONT, 0, 0));
     if (HDC screen = GetDC(nullptr)) {

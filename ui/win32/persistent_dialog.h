@@ -4,7 +4,9 @@
 // hidden or destroyed. The close box (and Alt+F4) destroys the window; the
 // next showModal creates it afresh. Keyboard: Tab and Shift+Tab, Enter for the
 // default button (IDOK), Escape for IDCANCEL, Ctrl+Tab and Ctrl+Shift+Tab (and
-// Ctrl+Page Down/Up) for the pages of the tab control.
+// Ctrl+Page Down/Up) for the pages of the tab control. When shown, the focus is
+// on the page's first control, or on the tab control when that is a push
+// button (so that Enter means OK).
 #pragma once
 
 #include "ui/win32/dialog.h"
@@ -45,6 +47,7 @@ protected:
 
 private:
     bool translateKey(MSG& msg);
+    void focusOnShow();
     void releaseOwner();
 
     DialogBorder border_ = DialogBorder::FixedDialog;
