@@ -52,3 +52,6 @@ endforeach()
 add_custom_target(program_pictures ALL DEPENDS ${FERNSHADE_PICTURES})
 add_dependencies(fernshade program_pictures)
 add_dependencies(fernshade-sim program_pictures)
+
+# Version resources and the help file.
+include(cmake/Shipping.cmake)

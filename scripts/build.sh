@@ -27,3 +27,10 @@ for target in $targets; do
     echo "build: $target"
     cmake --build "$root/build/$target" -j "$jobs"
 done
+
+# The installer carries both programs, so it is built once both folders are.
+case " $targets " in
+*" win32 "*" win64 "* | *" win64 "*" win32 "*)
+    echo "build: installer"
+    bash "$root/installer/build_installer.sh" ;;
+esac

@@ -170,6 +170,9 @@ void FrmMain::load() {
     pctHook_.hookCursorDone = false;      // 2
     dataFolderPath_ = applicationDataFolder();  // 3
     dataFolder_ = DataFolder(dataFolderPath_);
+    // A user the installer never saw would otherwise get a program that can keep nothing.
+    std::error_code folderError;
+    std::filesystem::create_directories(dataFolder_.docFolder(), folderError);
     log_ = std::make_unique<SecurityLog>(dataFolder_.logPath(), clock_);
     writeLog("FERNSHADE! STARTED");  // 4
     cover_.placePasswordPrompt();  // 5

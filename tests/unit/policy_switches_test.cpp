@@ -14,16 +14,19 @@ namespace {
 
 using ::testing::ElementsAre;
 
+// Records every write whole, so that a value written under the wrong key or with
+// the wrong type shows in the expectations.
 class MemoryRegistry : public RegistryPort {
 public:
     using Key = std::tuple<std::string, std::string, std::string>;
     std::map<Key, RegValue> values;
-    std::vector<std::string> writes;  // "key\value=data" in order
+    std::vector<std::string> writes;  // "hive\\key\\name:type=data" in order
 
-    bool writeValue(std::string_view hive, std::string_view keyPath, std::string_view valueName, RegType,
+    bool writeValue(std::string_view hive, std::string_view keyPath, std::string_view valueName, RegType type,
                     const RegValue& value) override {
         values[{std::string(hive), std::string(keyPath), std::string(valueName)}] = value;
-        writes.push_back(std::string(valueName) + "=" + regValueAsText(value));
+        writes.push_back(std::string(hive) + "\\" + std::string(keyPath) + "\\" + std::string(valueName) + ":" +
+                         typeLetter(type) + "=" + regValueAsText(value));
         return true;
     }
     RegValue readValue(std::string_view hive, std::string_view keyPath, std::string_view valueName, RegType,
@@ -31,23 +34,33 @@ public:
         auto it = values.find({std::string(hive), std::string(keyPath), std::string(valueName)});
         return it == values.end() ? defaultValue : it->second;
     }
+
+private:
+    static const char* typeLetter(RegType type) {
+        switch (type) {
+        case RegType::String: return "S";
+        case RegType::Dword: return "D";
+        case RegType::Binary: return "B";
+        }
+        return "?";
+    }
 };
 
-constexpr const char* kSystem = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
-constexpr const char* kExplorer = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
+// Spelt out, not shared with the code: a value under the wrong key is a way around the cover.
+const std::string kSystem = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System\\";
+const std::string kExplorer = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\";
+const std::string kDesktop = "HKCU\\Control Panel\\Desktop\\";
 
 TEST(PolicySwitches, LockWritesAllFourInOrderAndUnlockClearsThem) {
     MemoryRegistry registry;
     applyLockPolicies(registry);
-    EXPECT_THAT(registry.writes, ElementsAre("DisableLockWorkstation=1", "DisableTaskMgr=1",
-                                             "DisableChangePassword=1", "NoLogOff=1"));
-    EXPECT_EQ(std::get<std::int32_t>(registry.values.at({"HKCU", kExplorer, "NoLogOff"})), 1);
+    EXPECT_THAT(registry.writes, ElementsAre(kSystem + "DisableLockWorkstation:D=1", kSystem + "DisableTaskMgr:D=1",
+                                             kSystem + "DisableChangePassword:D=1", kExplorer + "NoLogOff:D=1"));
 
     registry.writes.clear();
     clearLockPolicies(registry);
-    EXPECT_THAT(registry.writes, ElementsAre("DisableLockWorkstation=0", "DisableTaskMgr=0",
-                                             "DisableChangePassword=0", "NoLogOff=0"));
-    EXPECT_EQ(std::get<std::int32_t>(registry.values.at({"HKCU", kSystem, "DisableTaskMgr"})), 0);
+    EXPECT_THAT(registry.writes, ElementsAre(kSystem + "DisableLockWorkstation:D=0", kSystem + "DisableTaskMgr:D=0",
+                                             kSystem + "DisableChangePassword:D=0", kExplorer + "NoLogOff:D=0"));
 }
 
 TEST(PolicySwitches, ScreenSaverPasswordIsSwitchedOffOnlyWhenItReadsOne) {
@@ -55,7 +68,7 @@ TEST(PolicySwitches, ScreenSaverPasswordIsSwitchedOffOnlyWhenItReadsOne) {
         std::optional<std::string> stored;
         std::vector<std::string> writes;
     };
-    const Case cases[] = {{"1", {"ScreenSaverIsSecure=0"}}, {"0", {}}, {std::nullopt, {}}, {"yes", {}}, {" 1", {}}};
+    const Case cases[] = {{"1", {kDesktop + "ScreenSaverIsSecure:S=0"}}, {"0", {}}, {std::nullopt, {}}, {"yes", {}}, {" 1", {}}};
     for (const Case& c : cases) {
         MemoryRegistry registry;
         if (c.stored) registry.values[{"HKCU", "Control Panel\\Desktop", "ScreenSaverIsSecure"}] = *c.stored;
@@ -67,7 +80,7 @@ TEST(PolicySwitches, ScreenSaverPasswordIsSwitchedOffOnlyWhenItReadsOne) {
 TEST(PolicySwitches, AutoEndTasksIsTheTextOne) {
     MemoryRegistry registry;
     setAutoEndTasks(registry);
-    EXPECT_EQ(std::get<std::string>(registry.values.at({"HKCU", "Control Panel\\Desktop", "AutoEndTasks"})), "1");
+    EXPECT_THAT(registry.writes, ElementsAre(kDesktop + "AutoEndTasks:S=1"));
 }
 
 }  // namespace
