@@ -64,6 +64,7 @@ void PersistentDialog::showModal(HWND owner) {
     if (!hwnd_) return;
     ShowWindow(hwnd_, SW_SHOW);
     SetForegroundWindow(hwnd_);
+    focusPending_ = GetActiveWindow() != hwnd_;
     focusOnShow();
 
     MSG msg;
@@ -136,6 +137,13 @@ INT_PTR PersistentDialog::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         initialise();
         return FALSE;  // the focus is placed when the window is shown
     case WM_ACTIVATE:
+        // The first activation after showing places the focus our way; the
+        // dialog's default would take the first control, a button maybe.
+        if (LOWORD(wParam) != WA_INACTIVE && focusPending_) {
+            focusPending_ = false;
+            focusOnShow();
+            return TRUE;
+        }
         // Only the activation handed back by another window of the program is
         // an Activate event here; showModal raises the one of showing itself.
         if (LOWORD(wParam) != WA_INACTIVE && IsWindowVisible(hwnd_) &&

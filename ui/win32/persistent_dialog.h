@@ -54,6 +54,7 @@ private:
     bool closeBox_ = true;
     HWND owner_ = nullptr;
     bool ownerDisabled_ = false;
+    bool focusPending_ = false;
 };
 
 }  // namespace fernshade::win32
