@@ -68,15 +68,18 @@ void PresencePolling::onDevicesFound(const wcl::DeviceList& devices) {
     foundCount_ = static_cast<std::int16_t>(kept);
 }
 
-void PresencePolling::WCLDeviceDiscovery() {
+bool PresencePolling::WCLDeviceDiscovery() {
     const wcl::Radio radio = WCLCreateRadio(bluetoothStack_);
     const long code = discovery_.discover(radio, kInquiryLength);
     host_.resultQuery(code);
+    // A discovery still under way (kErrorBusy) brings its result to the dialog as well.
+    return code == wcl::kSuccess || discovery_.running();
 }
 
 void PresencePolling::onDiscoveryComplete(const wcl::Radio& radio, const wcl::DeviceList* devices) {
     if (!devices) {
         messages_.showMessage(kDiscoveryErrorMessage);
+        if (inquiry_) inquiry_->inquiryFailed();
         return;
     }
     if (devices->count() == 0) messages_.showMessage(kNothingFoundMessage);

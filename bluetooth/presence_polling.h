@@ -57,6 +57,8 @@ public:
     virtual ~InquiryPort() = default;
     virtual void addInquiryDevice(const std::string& address, const std::string& name, std::int32_t cod) = 0;
     virtual void inquiryDone() = 0;
+    // The discovery ended with an error, after its message was shown.
+    virtual void inquiryFailed() = 0;
 };
 
 // Wires itself to the sender's and the discovery's events for its lifetime;
@@ -73,8 +75,9 @@ public:
 
     // The stack WCLDeviceDiscovery makes its radio for (set after detection).
     void setBluetoothStack(std::string stack) { bluetoothStack_ = std::move(stack); }
-    // The open phone search dialog, or nullptr when none is open; a discovery
-    // that ends without a dialog still shows its messages.
+    // The phone search dialog, which receives every discovery's results for
+    // as long as the program runs, shown or hidden; nullptr: none (the
+    // messages are still shown).
     void setInquiryDialog(InquiryPort* dialog) { inquiry_ = dialog; }
 
     // false when the sender could neither start nor reports itself active: the
@@ -89,8 +92,10 @@ public:
     // Keeps the first 101 devices of a larger pass.
     void onDevicesFound(const wcl::DeviceList& devices);
 
-    void doInquiry() { WCLDeviceDiscovery(); }
-    void WCLDeviceDiscovery();
+    // true when a discovery was started or one is already running, so that a
+    // result will come; false when the request was refused.
+    bool doInquiry() { return WCLDeviceDiscovery(); }
+    bool WCLDeviceDiscovery();
     void onDiscoveryComplete(const wcl::Radio& radio, const wcl::DeviceList* devices);
 
     std::int16_t foundCount() const { return foundCount_; }

@@ -15,7 +15,10 @@ long SimulatedRadio::enumerateRadios(wcl::RadioList& list) {
     return wcl::kSuccess;
 }
 
-long SimulatedRadio::prepareDiscovery(const wcl::Radio&) { return wcl::kSuccess; }
+// As the Windows backend does when Windows lists no radio.
+long SimulatedRadio::prepareDiscovery(const wcl::Radio&) {
+    return world_.read().radios.empty() ? wcl::kErrorNotStarted : wcl::kSuccess;
+}
 
 std::optional<wcl::DeviceList> SimulatedRadio::runDiscovery(const wcl::Radio&, std::uint8_t,
                                                             const wcl::StopSignal& stop) {

@@ -32,6 +32,8 @@ struct ProgramState {
     std::function<void()> openLog;
     // settingActiveFalse: the settings dialog has closed.
     std::function<void()> settingActiveFalse;
+    // Shows the phone search dialog modally over the settings dialog.
+    std::function<void()> showPhoneSearch;
 };
 
 }  // namespace fernshade

@@ -1,5 +1,7 @@
 #include "phones/favorite.h"
 
+#include <unordered_set>
+
 #include "settings/text_lines.h"
 
 namespace fernshade {
@@ -34,6 +36,29 @@ FavoriteCollection::iterator FavoriteCollection::erase(iterator it) {
         }
     }
     return records_.erase(it);
+}
+
+bool FavoriteCollection::moveToEnd(std::string_view address) {
+    const auto found = index_.find(upperAscii(address));
+    if (found == index_.end()) return false;
+    // Splicing within the list keeps every iterator in the index valid.
+    records_.splice(records_.end(), records_, found->second);
+    return true;
+}
+
+void FavoriteCollection::arrange(const std::vector<std::string>& addresses) {
+    auto next = records_.begin();
+    std::unordered_set<std::string> placed;
+    for (const std::string& address : addresses) {
+        std::string key = upperAscii(address);
+        const auto found = index_.find(key);
+        if (found == index_.end() || !placed.insert(std::move(key)).second) continue;
+        if (found->second == next) {
+            ++next;
+        } else {
+            records_.splice(next, records_, found->second);
+        }
+    }
 }
 
 clsFavorite* FavoriteCollection::find(std::string_view address) {

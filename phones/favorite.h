@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace fernshade {
 
@@ -45,6 +46,11 @@ public:
     // False when no record has this address.
     bool remove(std::string_view address);
     iterator erase(iterator it);
+    // Moves the record of this address to the end; false when there is none.
+    bool moveToEnd(std::string_view address);
+    // Puts the records of these addresses first, in this order; the others
+    // follow in their own order. Addresses without a record are skipped.
+    void arrange(const std::vector<std::string>& addresses);
     clsFavorite* find(std::string_view address);
     const clsFavorite* find(std::string_view address) const;
     bool contains(std::string_view address) const { return find(address) != nullptr; }

@@ -29,8 +29,7 @@ for target in $targets; do
 done
 
 # The installer carries both programs, so it is built once both folders are.
-case " $targets " in
-*" win32 "*" win64 "* | *" win64 "*" win32 "*)
+if [[ " $targets " == *" win32 "* && " $targets " == *" win64 "* ]]; then
     echo "build: installer"
-    bash "$root/installer/build_installer.sh" ;;
-esac
+    bash "$root/installer/build_installer.sh"
+fi

@@ -118,7 +118,8 @@ FrmMain::FrmMain(ProgramParts parts)
                     [this] {
                         if (log_) log_->openLog(shellOpen_);
                     },
-                    [this] { settingActiveFalse(); }} {
+                    [this] { settingActiveFalse(); },
+                    [this] { showPhoneSearch(frmSettings_ ? frmSettings_->hwnd() : hwnd()); }} {
     attempts_.bind(engine_);
     sequences_.bind(engine_);
     // Initialize event: the extended common controls; a failure changes nothing.
@@ -209,6 +210,10 @@ void FrmMain::load() {
         if (handler) handler(devices);
     };
     wclHost_->open();
+    inquiryServices_ = std::make_unique<PollingInquiry>(*presence_);
+    inquiryDialog_ = std::make_unique<InquiryDialog>(colFavorites_, dataFolder_.favoritesPath(), *inquiryServices_);
+    frmInquiry_ = std::make_unique<FrmInquiry>(*inquiryDialog_);
+    presence_->setInquiryDialog(inquiryDialog_.get());
 
     radioFound_ = WCLFindRadio(*wclBluetoothDiscovery_, bluetoothStack_) != 0;  // 17
     presence_->setBluetoothStack(bluetoothStack_);
@@ -318,6 +323,7 @@ void FrmMain::exitCommand() {
 
 void FrmMain::releaseSequence() {
     hooks_.release();  // unhooks the keyboard, then the mouse, then frees the library
+    if (presence_) presence_->setInquiryDialog(nullptr);
     stopPhoneSearch();
     if (wclHost_) wclHost_->close();
     pumpingWait(kReleaseWait);
@@ -342,6 +348,10 @@ void FrmMain::settingsCommand() {
 }
 
 void FrmMain::settingActiveFalse() { engine_.dialogOpen = false; }
+
+void FrmMain::showPhoneSearch(HWND owner) {
+    if (frmInquiry_) frmInquiry_->show(owner);
+}
 
 void FrmMain::inactivateCommand() {
     if (guardedByAccessPassword()) return;

@@ -27,6 +27,8 @@
 #include "lockscreen/win32/side_actions.h"
 #include "phones/favorite.h"
 #include "phones/favorites_store.h"
+#include "phones/inquiry_dialog.h"
+#include "phones/win32/frm_inquiry.h"
 #include "platform/win32/registry.h"
 #include "security/security_log.h"
 #include "security/win32/local_time.h"
@@ -103,6 +105,11 @@ public:
 
     // The settings dialog has closed (OK, Cancel or its close box).
     void settingActiveFalse();
+
+    // The phone search dialog, modal over `owner` (the settings dialog's
+    // "Add and Remove Phones"); returns when OK or Cancel has hidden it.
+    void showPhoneSearch(HWND owner);
+    std::size_t phoneCount() const { return colFavorites_.size(); }
 
     // TrayPort
     void enableItem(TrayItem item, bool enabled) override;
@@ -226,6 +233,10 @@ private:
     std::unique_ptr<wcl::BluetoothDiscovery> wclBluetoothDiscovery_;
     std::unique_ptr<wcl::ProximitySender> wclProximitySender_;
     std::unique_ptr<PresencePolling> presence_;
+    // frmInquiry: made at start and the discovery's receiver until the end.
+    std::unique_ptr<PollingInquiry> inquiryServices_;
+    std::unique_ptr<InquiryDialog> inquiryDialog_;
+    std::unique_ptr<FrmInquiry> frmInquiry_;
     bool awaitingPass_ = false;
     bool radioFound_ = false;
     std::string bluetoothStack_;

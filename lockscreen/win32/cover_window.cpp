@@ -215,7 +215,7 @@ void CoverWindow::offerPrompt() {
 
 void CoverWindow::armPromptTimer() {
     KillTimer(frmMain_, timerId(CoverTimer::Timer2));
-    SetTimer(frmMain_, timerId(CoverTimer::Timer2), kPromptMilliseconds, nullptr);
+    SetTimer(frmMain_, timerId(CoverTimer::Timer2), promptMilliseconds_, nullptr);
     promptTimerArmed_ = true;
 }
 

@@ -30,6 +30,7 @@ public:
         std::function<bool()> isLocked;                      // protection state is LOCKED
     };
 
+    // How long the prompt stays up from its offer, whatever is typed meanwhile.
     static constexpr UINT kPromptMilliseconds = 15000;
     // Counting from 0, the ninth move over the locked cover offers the prompt.
     static constexpr std::int16_t kMovesBeforePrompt = 8;
@@ -65,6 +66,9 @@ public:
 
     // Where fernshade.jpg and fernshade_square.jpg lie; the program folder unless set.
     void setPictureFolder(std::string folder) { pictureFolder_ = std::move(folder); }
+    // Tests shorten the prompt's time; the program keeps kPromptMilliseconds.
+    void setPromptMilliseconds(UINT milliseconds) { promptMilliseconds_ = milliseconds; }
+    UINT promptMilliseconds() const { return promptMilliseconds_; }
     // What showCover fills: the virtual screen, or the desktop window when unknown.
     static PixelRect coverRect();
 
@@ -123,6 +127,7 @@ private:
     ClockRandom random_;
     CoverBackground background_{settings_, surface_, random_};
     std::string pictureFolder_;
+    UINT promptMilliseconds_ = kPromptMilliseconds;
 
     std::int16_t coverMouseMoves_ = 0;
     bool promptTimerArmed_ = false;

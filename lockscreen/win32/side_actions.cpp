@@ -15,17 +15,27 @@ constexpr LPARAM kMonitorOn = -1;
 
 }  // namespace
 
-std::optional<std::intptr_t> ExecuteFile(const std::string& strCmdLine, const std::string& strParams) {
+SideActionsShell SideActionsShell::windows() {
+    SideActionsShell shell;
+    // Returns at once; a missing file is Windows' business, not ours.
+    shell.playSound = [](const std::string& path) { sndPlaySoundA(path.c_str(), SND_ASYNC); };
+    shell.open = [](const std::string& file, const std::string& params, const std::string& folder) {
+        const HINSTANCE result = ShellExecuteA(GetDesktopWindow(), "Open", file.c_str(), params.c_str(),
+                                               folder.c_str(), SW_SHOWNORMAL);
+        return reinterpret_cast<std::intptr_t>(result);
+    };
+    return shell;
+}
+
+std::optional<std::intptr_t> ExecuteFile(const std::string& strCmdLine, const std::string& strParams,
+                                         const SideActionsShell& shell) {
     if (strCmdLine.empty()) return std::nullopt;
-    const HINSTANCE result = ShellExecuteA(GetDesktopWindow(), "Open", strCmdLine.c_str(), strParams.c_str(), "C:\\",
-                                           SW_SHOWNORMAL);
-    return reinterpret_cast<std::intptr_t>(result);
+    return shell.open(strCmdLine, strParams, "C:\\");
 }
 
 void SideActions::playActionSound() {
     if (settings_.PlaySound == 0) return;
-    // Returns at once; a missing file is Windows' business, not ours.
-    sndPlaySoundA(settings_.SoundPath.c_str(), SND_ASYNC);
+    shell_.playSound(settings_.SoundPath);
 }
 
 void SideActions::monitorOff() {
@@ -36,6 +46,6 @@ void SideActions::monitorOn() {
     if (coverWindow_) SendMessageA(coverWindow_, WM_SYSCOMMAND, SC_MONITORPOWER, kMonitorOn);
 }
 
-void SideActions::executeFile(const std::string& commandLine) { ExecuteFile(commandLine, ""); }
+void SideActions::executeFile(const std::string& commandLine) { ExecuteFile(commandLine, "", shell_); }
 
 }  // namespace fernshade::win32

@@ -408,10 +408,12 @@ void FrmSettings::cmdSearch() {
 }
 
 void FrmSettings::showPhoneSearch() {
-    // The phone search dialog is not part of the program yet. Its return would
-    // hand the activation back and use up skipActivate; without it nothing
-    // does, so the flag is cleared here to keep the next showing's reload.
-    model_.skipActivate = 0;
+    if (state_.showPhoneSearch) {
+        state_.showPhoneSearch();
+    } else {
+        // No phone search to come back from: nothing will use up the flag.
+        model_.skipActivate = 0;
+    }
 }
 
 void FrmSettings::browse(SettingsControl button, const char* filter) {

@@ -47,7 +47,12 @@ public:
     // Sets the Bluetooth solution's caption; the first call creates the window, hidden.
     void SetBluetoothStack(const std::string& stack);
     // Shows the window modally; returns when it is hidden or destroyed.
-    void show() { showModal(owner_); }
+    void show() {
+        // Only the return from the phone search keeps the edits; an opening
+        // from the tray always shows the settings in use.
+        model_.skipActivate = 0;
+        showModal(owner_);
+    }
 
     SettingsDialogModel& model() { return model_; }
 

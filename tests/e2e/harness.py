@@ -406,6 +406,11 @@ class Driver:
         ok, lines = self.call("foreground")
         return lines[0] if ok else None
 
+    def listview(self, index=0, **filters):
+        """A list view of a window: (the list's line, its rows), or None when there is none."""
+        ok, lines = self.call("listview", "--index", index, *self._filters(filters))
+        return (lines[0], lines[1:]) if ok else None
+
     @staticmethod
     def _filters(filters):
         out = []

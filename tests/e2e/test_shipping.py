@@ -186,6 +186,20 @@ class InstallTest(ShippingTestCase):
                                "the no-Bluetooth message", timeout=15)
         self.assertTrue(self.driver.click("OK", hwnd=box["window"]["hwnd"]))
 
+    def test_a_person_clicks_through_setup_and_the_program_starts_at_the_end(self):
+        setup = self.start_setup()
+        title = "Bluetooth PC Fernshade! %s Setup" % VERSION
+        self.assertIsNotNone(self.driver.wait_window(timeout=30, visible=True, title_contains=title), "Setup's window")
+        self.assertTrue(self.driver.click("Next >", timeout=10, title_contains=title))
+        self.assertTrue(self.driver.click("Install", timeout=10, title_contains=title))
+        # The last page offers to start the program, ticked.
+        wait_for(lambda: self.driver.click("Finish", timeout=1, title_contains=title), 60,
+                 "the last page's Finish", interval=0.5)
+        self.assertEqual(setup.wait(timeout=30), 0)
+        self.assertEqual(files_under(self.install_dir), SHIPPED_FILES)
+        self.wait_dialog(lambda v: "Thank you for choosing Fernshade!" in v["texts"],
+                         "the first run of the program Setup started", timeout=30)
+
     def test_install_over_an_earlier_one_keeps_the_data_and_mends_the_program(self):
         self.install()
         self.put_user_data()

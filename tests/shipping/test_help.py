@@ -95,7 +95,10 @@ def topics_opened_by_program():
             if not path.endswith((".cpp", ".h")):
                 continue
             with open(path, encoding="utf-8", errors="replace") as f:
-                topics.update(re.findall(r'::/([A-Za-z0-9_.-]+\.html?)', f.read()))
+                for line in f:
+                    code = re.sub(r"(^|\s)//.*$", "", line)  # comments may name an example topic
+                    if not code.lstrip().startswith("*"):
+                        topics.update(re.findall(r'"[^"]*::/([A-Za-z0-9_.-]+\.html?)"', code))
     return topics
 
 

@@ -55,7 +55,7 @@ class SimulatedLayerTest : public ::testing::Test {
 protected:
     void world(const std::string& text) { dir.write("world.txt", text); }
 
-    testing::TempDir dir;
+    TempFolder dir{"bt"};
     SimWorldReader reader{dir.file("world.txt")};
     SimulatedRadio radio{reader};
     testing::ManualDispatcher ui;
@@ -127,13 +127,13 @@ TEST_F(SimulatedLayerTest, StopDropsPassesAlreadyQueuedAndPostsNoMore) {
     int raised = 0;
     sender.OnDevicesFound = [&](const wcl::DeviceList&) { ++raised; };
 
+    const std::size_t threads = testing::threadCount();
     ASSERT_EQ(sender.start(), wcl::kSuccess);
     ASSERT_TRUE(ui.waitForPending(3));
+    EXPECT_EQ(testing::threadCount(), threads + 1);
     sender.stop();
     EXPECT_FALSE(sender.active());
-    const std::size_t queued = ui.pending();
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(ui.pending(), queued);  // the worker is gone
+    EXPECT_EQ(testing::threadCount(), threads) << "the worker is gone: nothing can post any more";
     ui.drain();
     EXPECT_EQ(raised, 0);
 
@@ -160,9 +160,10 @@ TEST_F(SimulatedLayerTest, StopWakesASenderWaitingForItsNextPass) {
 TEST_F(SimulatedLayerTest, SenderThatCannotStartStaysInactive) {
     world("radio 1\npass 10\nfail start\ndevice 00:1A:7D:DA:71:13 - phone\n");
     wcl::ProximitySender sender(radio, ui);
+    const std::size_t threads = testing::threadCount();
     EXPECT_NE(sender.start(), wcl::kSuccess);
     EXPECT_FALSE(sender.active());
-    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(testing::threadCount(), threads) << "no worker that could post";
     EXPECT_EQ(ui.pending(), 0u);
 
     world("radio 1\npass 10\n");

@@ -34,11 +34,17 @@ public:
 
 class RecordingInquiry final : public InquiryPort {
 public:
+    explicit RecordingInquiry(const RecordingMessages& messages) : messages_(messages) {}
     void addInquiryDevice(const std::string& address, const std::string& name, std::int32_t cod) override {
         calls.push_back("add " + address + " [" + name + "] " + std::to_string(cod));
     }
     void inquiryDone() override { calls.push_back("done"); }
+    // Records how many messages had been shown when the dialog was told.
+    void inquiryFailed() override { calls.push_back("failed after " + std::to_string(messages_.shown.size())); }
     std::vector<std::string> calls;
+
+private:
+    const RecordingMessages& messages_;
 };
 
 class PresencePollingTest : public ::testing::Test {
@@ -51,7 +57,7 @@ protected:
         return out;
     }
 
-    testing::TempDir dir;
+    TempFolder dir{"bt"};
     SimWorldReader reader{dir.file("world.txt")};
     SimulatedRadio radio{reader};
     testing::ManualDispatcher ui;
@@ -60,7 +66,7 @@ protected:
     wcl::ProximitySender sender{radio, ui};
     FavoriteAddressList favorites;
     RecordingMessages messages;
-    RecordingInquiry inquiry;
+    RecordingInquiry inquiry{messages};
     PresencePolling polling{sender, discovery, host, favorites, messages};
 };
 
@@ -204,9 +210,10 @@ TEST_F(PresencePollingTest, DiscoveryWithNothingOrAnErrorSaysSo) {
     EXPECT_EQ(messages.shown, (std::vector<std::string>{"Nothing found"}));
     EXPECT_EQ(inquiry.calls, (std::vector<std::string>{"done"}));
 
+    // An error: its message first, then the dialog learns that its search failed.
     polling.onDiscoveryComplete(wcl::Radio{}, nullptr);
     EXPECT_EQ(messages.shown, (std::vector<std::string>{"Nothing found", "Discovery complete with error"}));
-    EXPECT_EQ(inquiry.calls, (std::vector<std::string>{"done"}));  // the dialog keeps waiting
+    EXPECT_EQ(inquiry.calls, (std::vector<std::string>{"done", "failed after 2"}));
 
     polling.setInquiryDialog(nullptr);  // dialog closed: messages still come, nothing breaks
     polling.onDiscoveryComplete(wcl::Radio{}, &empty);
@@ -217,11 +224,20 @@ TEST_F(PresencePollingTest, DoInquiryRunsADiscoveryThroughTheLayer) {
     world("radio 1\ndiscover 10\ndevice " + kPhone + " - Anna\n");
     polling.setBluetoothStack("Microsoft");
     polling.setInquiryDialog(&inquiry);
-    polling.doInquiry();
+    EXPECT_TRUE(polling.doInquiry());
+    // A second request while the first runs is answered by the first one's result.
+    EXPECT_TRUE(polling.doInquiry());
     ASSERT_TRUE(ui.waitForPending(1));
     EXPECT_TRUE(inquiry.calls.empty());
     ui.drain();
     EXPECT_EQ(inquiry.calls, (std::vector<std::string>{"add " + kPhone + " [Anna] 0", "done"}));
+
+    // No radio: the request is refused and nothing will come.
+    world("discover 10\ndevice " + kPhone + " - Anna\n");
+    inquiry.calls.clear();
+    EXPECT_FALSE(polling.doInquiry());
+    EXPECT_FALSE(discovery.running());
+    EXPECT_TRUE(inquiry.calls.empty());
 }
 
 TEST(FavoriteAddressList, MatchesWithoutRegardToCase) {

@@ -51,7 +51,7 @@ class StackDetectionTest : public ::testing::Test {
 protected:
     void world(const std::string& text) { dir.write("world.txt", text); }
 
-    testing::TempDir dir;
+    TempFolder dir{"bt"};
     SimWorldReader reader{dir.file("world.txt")};
     SimulatedRadio simulated{reader};
     RecordingRadio radio{simulated};

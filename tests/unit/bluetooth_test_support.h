@@ -1,6 +1,7 @@
 // Helpers shared by the Bluetooth layer's tests: a UI dispatcher the test
-// drains by hand, and a temporary folder with files written the way the
-// e2e tests write the control file (temporary file, then rename).
+// drains by hand, and how many threads run; their temporary folder
+// (tests/unit/temp_folder.h) writes files the way the e2e tests write the
+// control file (temporary file, then rename).
 #pragma once
 
 #include <atomic>
@@ -16,6 +17,7 @@
 #include <system_error>
 
 #include "bluetooth/wcl.h"
+#include "tests/unit/temp_folder.h"
 
 namespace fernshade::testing {
 
@@ -57,45 +59,15 @@ private:
     std::deque<std::function<void()>> tasks_;
 };
 
-class TempDir {
-public:
-    TempDir() {
-        std::random_device random;
-        const auto base = std::filesystem::temp_directory_path();
-        for (;;) {
-            path_ = base / ("fernshade-bt-" + std::to_string(random()) + std::to_string(random()));
-            if (std::filesystem::create_directory(path_)) break;
-        }
+// The threads of this process now (Linux): a worker that outlives its stop shows
+// here at once, with no wait to see whether it posts again.
+inline std::size_t threadCount() {
+    std::error_code ec;
+    std::size_t count = 0;
+    for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec)) {
+        ++count;
     }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path file(const std::string& name) const { return path_ / name; }
-
-    // Replaces the file in one step, so a reader never sees half of it.
-    std::filesystem::path write(const std::string& name, const std::string& text) const {
-        const auto target = file(name);
-        const auto scratch = file(name + ".new");
-        {
-            std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
-            out << text;
-        }
-        std::filesystem::rename(scratch, target);
-        return target;
-    }
-
-    std::string read(const std::string& name) const {
-        std::ifstream in(file(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-private:
-    std::filesystem::path path_;
-};
+    return count;
+}
 
 }  // namespace fernshade::testing

@@ -30,13 +30,6 @@ std::vector<FavoriteTexts> textsOf(const FavoriteCollection& favorites) {
 
 class FavoritesFile : public ::testing::Test {
 protected:
-    FavoritesFile() {
-        fs::create_directories(root_);
-    }
-    ~FavoritesFile() override {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
     void store(const std::string& bytes) {
         std::ofstream out(path_, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -47,7 +40,8 @@ protected:
     }
     FavoritesReadResult read() { return readFavorites(path_, favorites_, port_); }
 
-    fs::path root_ = uniqueTempFolder("fav");
+    TempFolder temp_{"fav"};
+    fs::path root_ = temp_.path();
     fs::path path_ = root_ / "Favorites.log";
     FavoriteCollection favorites_;
     RecordingReadPort port_;

@@ -28,6 +28,8 @@ struct RefusedCase {
     MessageIcon icon;
 };
 
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
 class RefusedPassword : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedPassword, StoresNothingAndTellsWhy) {

@@ -131,38 +131,57 @@ TEST_F(SequencesTest, UnlockUndoesTheLockAndAlwaysSwitchesTheMonitorOn) {
     EXPECT_EQ(attempts.failedPasswords, 0);
 }
 
-// ---- wrong passwords on the cover ----
+// ---- wrong passwords, on the cover and at the access prompt ----
 
-TEST_F(SequencesTest, CoverWarnsBeforeTheLastAttemptAndLogsOffAtIt) {
-    settings.LogonSecurity = 1;
-    settings.LogonAttempts = 3;
-    attempts.wrongCoverPassword();
-    EXPECT_THAT(rec.calls, ElementsAre("log FERNSHADE! PASSWORD FAILED"));
-    rec.calls.clear();
-    attempts.wrongCoverPassword();
-    EXPECT_THAT(rec.calls,
-                ElementsAre("log FERNSHADE! PASSWORD FAILED", "lastAttempt 'Last logon attempt before logoff!'"));
-    rec.calls.clear();
-    attempts.wrongCoverPassword();
-    EXPECT_THAT(rec.calls, ElementsAre("log FERNSHADE! PASSWORD FAILED", "lastAttempt 'Logoff!'",
-                                       "log FERNSHADE! PASSWORD FAILED LOGGING OUT", "logoff"));
-}
-
-TEST_F(SequencesTest, OneAllowedAttemptLogsOffAtOnceWithoutWarning) {
-    settings.LogonSecurity = 1;
-    settings.LogonAttempts = 1;
-    attempts.wrongCoverPassword();
-    EXPECT_THAT(rec.calls, ElementsAre("log FERNSHADE! PASSWORD FAILED", "lastAttempt 'Logoff!'",
-                                       "log FERNSHADE! PASSWORD FAILED LOGGING OUT", "logoff"));
-}
-
-TEST_F(SequencesTest, WithoutLogonSecurityWrongPasswordsAreOnlyLogged) {
-    settings.LogonSecurity = 0;
-    settings.LogonAttempts = 1;
-    for (int i = 0; i < 3; ++i) attempts.wrongCoverPassword();
-    EXPECT_THAT(rec.calls, ElementsAre("log FERNSHADE! PASSWORD FAILED", "log FERNSHADE! PASSWORD FAILED",
-                                       "log FERNSHADE! PASSWORD FAILED"));
-    EXPECT_EQ(attempts.failedPasswords, 0);
+// Each wrong password in turn and what it does: the warnings, the count, the logoff at the last.
+TEST_F(SequencesTest, WrongPasswordsInTurn) {
+    using Calls = std::vector<std::string>;
+    const std::string failed = "log FERNSHADE! PASSWORD FAILED";
+    const std::string loggingOut = "log FERNSHADE! PASSWORD FAILED LOGGING OUT";
+    struct Case {
+        const char* what;
+        bool onCover;  // else at the access prompt
+        std::int32_t logonSecurity;
+        std::int32_t logonAttempts;
+        std::vector<Calls> each;  // the calls of each wrong password in turn
+    };
+    const Case cases[] = {
+        {"cover, three allowed: a warning before the last, a logoff at it", true, 1, 3,
+         {{failed},
+          {failed, "lastAttempt 'Last logon attempt before logoff!'"},
+          {failed, "lastAttempt 'Logoff!'", loggingOut, "logoff"}}},
+        {"cover, one allowed: a logoff at once without warning", true, 1, 1,
+         {{failed, "lastAttempt 'Logoff!'", loggingOut, "logoff"}}},
+        {"cover without logon security: only logged", true, 0, 1, {{failed}, {failed}, {failed}}},
+        {"prompt, three allowed: counted down, a logoff after the last box closes", false, 1, 3,
+         {{"listen off", "prompt", failed, "message 'Incorrect password! Number of log in attempt left: 2'",
+           "listen on"},
+          {"listen off", "prompt", failed,
+           "message 'Incorrect password! Only one log in attempt left, before login out the user!'", "listen on"},
+          {"listen off", "prompt", failed, "message 'Incorrect password! Number of log in attempt left: 0'",
+           loggingOut, "logoff", "listen on"}}},
+        {"prompt without logon security: told, never counted", false, 0, 1,
+         {{"listen off", "prompt", failed, "message 'Incorrect password!'", "listen on"},
+          {"listen off", "prompt", failed, "message 'Incorrect password!'", "listen on"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.LogonSecurity = c.logonSecurity;
+        settings.LogonAttempts = c.logonAttempts;
+        attempts.failedPasswords = 0;
+        for (std::size_t n = 0; n < c.each.size(); ++n) {
+            rec.calls.clear();
+            if (c.onCover) {
+                attempts.wrongCoverPassword();
+            } else {
+                rec.answers = {"wrong"};
+                EXPECT_FALSE(attempts.askAccessPassword());
+                EXPECT_FALSE(engine.dialogOpen);
+            }
+            EXPECT_EQ(rec.calls, c.each[n]) << "wrong password #" << n + 1;
+        }
+        EXPECT_EQ(attempts.failedPasswords, c.logonSecurity == 1 ? c.logonAttempts : 0);
+    }
 }
 
 TEST_F(SequencesTest, FailedLogoffKeepsTheCoverLockedAndCountsOnWithoutNewLogoff) {
@@ -183,34 +202,6 @@ TEST_F(SequencesTest, FailedLogoffKeepsTheCoverLockedAndCountsOnWithoutNewLogoff
 }
 
 // ---- the access prompt ----
-
-TEST_F(SequencesTest, AccessPromptCountsDownThenLogsOffAfterTheLastBoxCloses) {
-    settings.LogonSecurity = 1;
-    settings.LogonAttempts = 3;
-    rec.answers = {"a", "b", "c"};
-    EXPECT_FALSE(attempts.askAccessPassword());
-    EXPECT_FALSE(attempts.askAccessPassword());
-    rec.calls.clear();
-    EXPECT_FALSE(attempts.askAccessPassword());
-    EXPECT_THAT(rec.calls, ElementsAre("listen off", "prompt", "log FERNSHADE! PASSWORD FAILED",
-                                       "message 'Incorrect password! Number of log in attempt left: 0'",
-                                       "log FERNSHADE! PASSWORD FAILED LOGGING OUT", "logoff", "listen on"));
-    EXPECT_FALSE(engine.dialogOpen);
-}
-
-TEST_F(SequencesTest, AccessPromptMessagesByAttemptsLeft) {
-    settings.LogonSecurity = 1;
-    settings.LogonAttempts = 3;
-    rec.answers = {"a", "b"};
-    attempts.askAccessPassword();
-    attempts.askAccessPassword();
-    std::vector<std::string> messages;
-    for (const std::string& call : rec.calls)
-        if (call.rfind("message", 0) == 0) messages.push_back(call);
-    EXPECT_THAT(messages, ElementsAre("message 'Incorrect password! Number of log in attempt left: 2'",
-                                      "message 'Incorrect password! Only one log in attempt left, before login "
-                                      "out the user!'"));
-}
 
 TEST_F(SequencesTest, AccessPromptAnswers) {
     struct Case {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -139,13 +140,23 @@ TEST(DelayTables, FollowTheSliderPositions) {
     }
 }
 
-TEST_F(EngineTest, DelaysAreLookedUpAtEveryComparison) {
+TEST_F(EngineTest, ASliderMovedDuringACountAppliesToTheCountSoFar) {
+    // Ten ticks of absence against 30; the slider then moves to 5 ticks: the next one locks.
+    settings.LockTimePhone = 4;
+    startIn(ProtectionState::ACTIVE);
+    EXPECT_EQ(ticksUntilStateChanges(10), -1);
     settings.LockTimePhone = 0;
-    EXPECT_EQ(engine.lockDelayTicks(), 5);
-    settings.LockTimePhone = 9;
-    EXPECT_EQ(engine.lockDelayTicks(), 192);
-    settings.UnlockTimePhone = 3;
-    EXPECT_EQ(engine.unlockDelayTicks(), 10);
+    EXPECT_EQ(ticksUntilStateChanges(1), 1);
+    EXPECT_EQ(engine.protectionState, ProtectionState::LOCKED);
+
+    // Three ticks near against 50; at 5 the fifth near tick unlocks.
+    settings.UnlockTimePhone = 9;
+    startIn(ProtectionState::LOCKED);
+    world.defaultNear = 1;
+    EXPECT_EQ(ticksUntilStateChanges(3), -1);
+    settings.UnlockTimePhone = 2;
+    EXPECT_EQ(ticksUntilStateChanges(5), 2);
+    EXPECT_EQ(engine.protectionState, ProtectionState::ACTIVE);
 }
 
 // ---- The transition table, one row per case ----
@@ -161,6 +172,8 @@ struct Row {
     ProtectionState to;
     std::vector<std::string> calls;
 };
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
 class TransitionTable : public EngineTest, public ::testing::WithParamInterface<Row> {};
 
@@ -391,11 +404,12 @@ TEST_F(EngineTest, LockedTickKeepsTheCoverOnTopAndMovesTheSmallPicture) {
 // ---- Resulting timings ----
 
 TEST_F(EngineTest, LocksAfterTheLockDelayOfAbsence) {
-    for (std::int32_t position : {0, 4, 9, 10}) {
+    const std::pair<std::int32_t, int> cases[] = {{0, 5}, {4, 30}, {9, 192}, {10, 30}};
+    for (const auto& [position, ticks] : cases) {
         settings.LockTimePhone = position;
         startIn(PS::ACTIVE);
         engine.absentTicks = 0;
-        EXPECT_EQ(ticksUntilStateChanges(500), lockDelayTicksFor(position)) << position;
+        EXPECT_EQ(ticksUntilStateChanges(500), ticks) << position;
         EXPECT_EQ(engine.protectionState, PS::LOCKED);
         EXPECT_EQ(engine.absentTicks, 0);
     }
@@ -482,11 +496,14 @@ TEST_F(EngineTest, PasswordThenPhoneLeadsBackToActive) {
 // ---- Errors inside a handler keep its state ----
 
 struct FailureCase {
+    const char* name;
     const char* failing;
     PS from;
     StateEvent event;
     std::vector<std::string> done;  // what ran up to and including the failure
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class HandlerFailure : public EngineTest, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -507,13 +524,14 @@ TEST_P(HandlerFailure, StopsThereAndKeepsTheState) {
 INSTANTIATE_TEST_SUITE_P(
     Handlers, HandlerFailure,
     ::testing::Values(
-        FailureCase{"lockComputer", PS::ACTIVE, kTick, {"isPhoneNear", "lockComputer"}},
-        FailureCase{"saveActive 0", PS::ACTIVE, kInactivate,
+        FailureCase{"LockOnAbsenceInActive", "lockComputer", PS::ACTIVE, kTick, {"isPhoneNear", "lockComputer"}},
+        FailureCase{"SaveOnInactivate", "saveActive 0", PS::ACTIVE, kInactivate,
                     {"stopPhoneSearch", "disable Inactive", "enable Active", "disable Lock", "icon open",
                      "saveActive 0"}},
-        FailureCase{"wrongCoverPassword", PS::LOCKED, kEnter, {"wrongCoverPassword"}},
-        FailureCase{"unlockComputer", PS::LOCKED, kTick, {"isPhoneNear", "clearPassword", "unlockComputer"}},
-        FailureCase{"lockComputer", PS::ACTIVE_MANUALLY, kLockNow, {"listen off", "lockComputer"}}));
+        FailureCase{"WrongPasswordWhileLocked", "wrongCoverPassword", PS::LOCKED, kEnter, {"wrongCoverPassword"}},
+        FailureCase{"UnlockOnPhoneNear", "unlockComputer", PS::LOCKED, kTick, {"isPhoneNear", "clearPassword", "unlockComputer"}},
+        FailureCase{"LockNowInManual", "lockComputer", PS::ACTIVE_MANUALLY, kLockNow, {"listen off", "lockComputer"}}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, AFailedLogoffLeavesTheCoverPasswordInTheBox) {
     world.throwOn = "wrongCoverPassword";

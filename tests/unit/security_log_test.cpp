@@ -46,19 +46,14 @@ public:
 
 class SecurityLogFile : public ::testing::Test {
 protected:
-    SecurityLogFile() {
-        fs::create_directories(root_ / "doc");
-    }
-    ~SecurityLogFile() override {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
+    SecurityLogFile() { fs::create_directories(root_ / "doc"); }
     std::string stored() {
         std::ifstream in(path_, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    fs::path root_ = uniqueTempFolder("log");
+    TempFolder temp_{"log"};
+    fs::path root_ = temp_.path();
     fs::path path_ = root_ / "doc" / "log.txt";
     ScriptedClock clock_;
     SecurityLog log_{path_, clock_};

@@ -56,13 +56,7 @@ private:
 
 class LoadSettings : public ::testing::Test {
 protected:
-    LoadSettings() {
-        fs::create_directories(root_ / "doc");
-    }
-    ~LoadSettings() override {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
+    LoadSettings() { fs::create_directories(root_ / "doc"); }
     void storeBytes(const fs::path& path, const std::string& bytes) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -78,7 +72,8 @@ protected:
     }
     SettingsLoadOutcome load() { return loadSettings(folder_, buffer_, current_, recorder_.ports()); }
 
-    fs::path root_ = uniqueTempFolder("load");
+    TempFolder temp_{"load"};
+    fs::path root_ = temp_.path();
     DataFolder folder_{root_};
     SettingsRecord buffer_{};
     Settings current_;

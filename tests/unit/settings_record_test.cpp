@@ -6,28 +6,12 @@
 #include <string>
 
 #include "settings/settings_record.h"
+#include "tests/unit/temp_folder.h"
 
 namespace fernshade {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / ("fernshade-record-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 std::string bytesOf(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

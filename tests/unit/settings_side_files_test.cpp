@@ -16,13 +16,7 @@ namespace fs = std::filesystem;
 
 class SideFiles : public ::testing::Test {
 protected:
-    SideFiles() {
-        fs::create_directories(root_ / "doc");
-    }
-    ~SideFiles() override {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
+    SideFiles() { fs::create_directories(root_ / "doc"); }
     void store(SideFile file, const std::string& bytes) {
         std::ofstream out(folder_.sideFilePath(file), std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -32,7 +26,8 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    fs::path root_ = uniqueTempFolder("side");
+    TempFolder temp_{"side"};
+    fs::path root_ = temp_.path();
     DataFolder folder_{root_};
 };
 

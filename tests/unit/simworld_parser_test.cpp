@@ -183,7 +183,7 @@ TEST(SimWorldPath, EnvironmentVariable) {
 }
 
 TEST(SimWorldReader, MissingFileOrPathIsAWorldWithoutRadio) {
-    testing::TempDir dir;
+    TempFolder dir{"bt"};
     for (const std::filesystem::path& path :
          {dir.file("absent.txt"), std::filesystem::path(), dir.path() /* a folder, not a file */}) {
         SCOPED_TRACE(path.string());
@@ -195,7 +195,7 @@ TEST(SimWorldReader, MissingFileOrPathIsAWorldWithoutRadio) {
 }
 
 TEST(SimWorldReader, ReadsTheFileAfreshEachTime) {
-    testing::TempDir dir;
+    TempFolder dir{"bt"};
     const auto path = dir.write("world.txt", "radio 1\ndevice 00:1A:7D:DA:71:13 - phone\n");
     SimWorldReader reader(path);
     EXPECT_EQ(reader.read().devices.size(), 1u);
@@ -206,7 +206,7 @@ TEST(SimWorldReader, ReadsTheFileAfreshEachTime) {
 }
 
 TEST(SimWorldReader, FromEnvironment) {
-    testing::TempDir dir;
+    TempFolder dir{"bt"};
     const auto path = dir.write("world.txt", "radio 2\n");
     ::setenv(kSimWorldVariable, path.c_str(), 1);
     EXPECT_EQ(SimWorldReader::fromEnvironment().read().radios, (std::vector<std::int32_t>{2}));
@@ -215,7 +215,7 @@ TEST(SimWorldReader, FromEnvironment) {
 }
 
 TEST(SimWorldReader, ReportsEachSetOfWarningsOnce) {
-    testing::TempDir dir;
+    TempFolder dir{"bt"};
     const auto path = dir.write("world.txt", "radio 1\nbogus\n");
     std::vector<std::string> reported;
     SimWorldReader reader(path, [&](const std::string& w) { reported.push_back(w); });

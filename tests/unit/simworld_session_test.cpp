@@ -10,7 +10,7 @@ namespace {
 
 class SimulatedSessionTest : public ::testing::Test {
 protected:
-    testing::TempDir dir;
+    TempFolder dir{"bt"};
     SimWorldReader world{dir.file("world.txt")};
 };
 

@@ -24,11 +24,18 @@ LRESULT CALLBACK countingHook(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+// A check that lasts until a key typed meanwhile has reached the hook: one that
+// holds the hook never ends by itself, and gives up after ten seconds.
 class SlowCheck final : public PasswordCheckPort {
 public:
+    bool waitForAKey = true;
+
     bool isUserPassword(const std::string& typed) override {
         checking = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (waitForAKey && hookCallsWhileChecking == 0 && std::chrono::steady_clock::now() < limit) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         checking = false;
         return typed == "right";
     }
@@ -60,6 +67,7 @@ TEST(HookFriendlyCheck, AnswersWhileTheHookKeepsBeingCalledAndPostedMessagesWait
     MSG msg;
     EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_APP + 9, WM_APP + 9, PM_REMOVE))
         << "a posted message was taken from the queue during the check";
+    slow.waitForAKey = false;
     EXPECT_FALSE(check.isUserPassword("wrong"));
     UnhookWindowsHookEx(hook);
 }

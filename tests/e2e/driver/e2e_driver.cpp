@@ -6,6 +6,7 @@
 
 #include <windows.h>
 #include <shellapi.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -976,7 +977,14 @@ Outcome cmdChildren(const Args& a)
     auto w = resolveWindow(a, a.number("timeout", 0));
     if (!w) return fail("children", "window not found");
     for (HWND c : childWindows(*w)) {
-        describe(c).add("parent", hwndText(GetParent(c))).add("id", static_cast<long long>(GetDlgCtrlID(c))).print();
+        JsonLine line = describe(c).add("parent", hwndText(GetParent(c))).add("id", static_cast<long long>(GetDlgCtrlID(c)));
+        // A progress bar's position takes no pointer, so any process may ask for it.
+        if (_stricmp(className(c).c_str(), PROGRESS_CLASSA) == 0) {
+            DWORD_PTR pos = 0;
+            SendMessageTimeoutA(c, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 1000, &pos);
+            line.add("pos", static_cast<long long>(pos));
+        }
+        line.print();
     }
     return Outcome::ok;
 }
@@ -1171,9 +1179,139 @@ Outcome cmdPost(const Args& a)
     return Outcome::ok;
 }
 
+// ---------------------------------------------------------------- list views
+
+// A block of memory inside the list view's process: its messages take pointers
+// that must be valid there.
+class RemoteBlock {
+public:
+    RemoteBlock(HWND w, SIZE_T size) : size_(size)
+    {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+        if (process_) base_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    }
+    ~RemoteBlock()
+    {
+        if (base_) VirtualFreeEx(process_, base_, 0, MEM_RELEASE);
+        if (process_) CloseHandle(process_);
+    }
+    RemoteBlock(const RemoteBlock&) = delete;
+    RemoteBlock& operator=(const RemoteBlock&) = delete;
+    bool ok() const { return base_ != nullptr; }
+    char* at(SIZE_T offset) const { return static_cast<char*>(base_) + offset; }
+    bool write(SIZE_T offset, const void* data, SIZE_T size) const
+    {
+        return WriteProcessMemory(process_, at(offset), data, size, nullptr) != FALSE;
+    }
+    bool read(SIZE_T offset, void* data, SIZE_T size) const
+    {
+        return ReadProcessMemory(process_, at(offset), data, size, nullptr) != FALSE;
+    }
+
+private:
+    HANDLE process_ = nullptr;
+    void* base_ = nullptr;
+    SIZE_T size_;
+};
+
+LRESULT sendTo(HWND w, UINT msg, WPARAM wp, LPARAM lp)
+{
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(w, msg, wp, lp, SMTO_ABORTIFHUNG, 2000, &result);
+    return static_cast<LRESULT>(result);
+}
+
+constexpr SIZE_T kTextOffset = 512;
+constexpr int kTextSize = 1024;
+
+std::string listViewText(HWND list, const RemoteBlock& block, int row, int column)
+{
+    LVITEMA item{};
+    item.iSubItem = column;
+    item.pszText = block.at(kTextOffset);
+    item.cchTextMax = kTextSize;
+    char text[kTextSize] = {};
+    if (!block.write(kTextOffset, text, sizeof text) || !block.write(0, &item, sizeof item)) return {};
+    sendTo(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(block.at(0)));
+    block.read(kTextOffset, text, sizeof text - 1);
+    return text;
+}
+
+std::string listViewColumnCaption(HWND list, const RemoteBlock& block, int column)
+{
+    LVCOLUMNA col{};
+    col.mask = LVCF_TEXT;
+    col.pszText = block.at(kTextOffset);
+    col.cchTextMax = kTextSize;
+    char text[kTextSize] = {};
+    if (!block.write(kTextOffset, text, sizeof text) || !block.write(0, &col, sizeof col)) return {};
+    if (!sendTo(list, LVM_GETCOLUMNA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(block.at(0)))) return {};
+    block.read(kTextOffset, text, sizeof text - 1);
+    return text;
+}
+
+// `listview [filters] [--id N] [--index K]`: the K-th list view (by --id, or in child order) of the first
+// matching window: one line for the list (columns, widths, style), then one per row with its column texts,
+// selection, focus and screen rectangle.
+Outcome cmdListView(const Args& a)
+{
+    auto w = resolveWindow(a, a.number("timeout", 0));
+    if (!w) return fail("listview", "window not found");
+    std::vector<HWND> lists;
+    for (HWND c : childWindows(*w)) {
+        if (_stricmp(className(c).c_str(), WC_LISTVIEWA) != 0) continue;
+        if (a.has("id") && GetDlgCtrlID(c) != a.number("id", 0)) continue;
+        lists.push_back(c);
+    }
+    const long index = a.number("index", 0);
+    if (index < 0 || index >= static_cast<long>(lists.size())) return fail("listview", "no such list view");
+    HWND list = lists[static_cast<size_t>(index)];
+    RemoteBlock block(list, kTextOffset + kTextSize);
+    if (!block.ok()) return fail("listview", "cannot reach the list's process");
+
+    HWND header = reinterpret_cast<HWND>(sendTo(list, LVM_GETHEADER, 0, 0));
+    const int columns = header ? static_cast<int>(sendTo(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+    std::string captions, widths;
+    for (int c = 0; c < columns; ++c) {
+        captions += (c ? "|" : "") + listViewColumnCaption(list, block, c);
+        widths += (c ? "," : "") + std::to_string(sendTo(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0));
+    }
+    const LRESULT exStyle = sendTo(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0);
+    const int rows = static_cast<int>(sendTo(list, LVM_GETITEMCOUNT, 0, 0));
+    RECT r{};
+    GetWindowRect(list, &r);
+    describe(list)
+        .add("ok", true)
+        .add("id", static_cast<long long>(GetDlgCtrlID(list)))
+        .add("columns", captions)
+        .add("widths", widths)
+        .add("full_row", (exStyle & LVS_EX_FULLROWSELECT) != 0)
+        .add("rows", rows)
+        .print();
+    for (int row = 0; row < rows; ++row) {
+        JsonLine line;
+        line.add("row", row);
+        for (int c = 0; c < std::max(columns, 1); ++c) line.add("col" + std::to_string(c), listViewText(list, block, row, c));
+        const UINT state = static_cast<UINT>(sendTo(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED | LVIS_FOCUSED));
+        RECT item{};
+        item.left = LVIR_BOUNDS;
+        if (block.write(0, &item, sizeof item) &&
+            sendTo(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(block.at(0)))) {
+            block.read(0, &item, sizeof item);
+            MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&item), 2);
+        } else {
+            item = RECT{};
+        }
+        line.add("selected", (state & LVIS_SELECTED) != 0).add("focused", (state & LVIS_FOCUSED) != 0).add("rect", item).print();
+    }
+    return Outcome::ok;
+}
+
 Outcome cmdHelp(const Args&)
 {
-    return usage("commands: windows wait children click keys mouse foreground screen tray menu post");
+    return usage("commands: windows wait children click keys mouse foreground screen tray menu post listview");
 }
 
 }  // namespace
@@ -1186,7 +1324,7 @@ int main(int argc, char** argv)
     static const std::map<std::string, Outcome (*)(const Args&)> commands = {
         {"windows", cmdWindows}, {"wait", cmdWait}, {"children", cmdChildren}, {"click", cmdClick},
         {"keys", cmdKeys}, {"mouse", cmdMouse}, {"foreground", cmdForeground}, {"screen", cmdScreen},
-        {"tray", cmdTray}, {"menu", cmdMenu}, {"post", cmdPost},
+        {"tray", cmdTray}, {"menu", cmdMenu}, {"post", cmdPost}, {"listview", cmdListView},
     };
     auto it = commands.find(command);
     if (it == commands.end()) return static_cast<int>(cmdHelp(args));

@@ -44,8 +44,10 @@ class RecordedInquiry final : public InquiryPort {
 public:
     void addInquiryDevice(const std::string&, const std::string&, std::int32_t) override { ++devices; }
     void inquiryDone() override { done = true; }
+    void inquiryFailed() override { failed = true; }
     int devices = 0;
     bool done = false;
+    bool failed = false;
 };
 
 TEST(WindowsBluetoothApi, FindsNoRadio) {
@@ -114,13 +116,14 @@ TEST(WindowsRadioBackend, ADiscoveryWithoutRadioIsRefusedAndNeverCompletes) {
 
     EXPECT_EQ(discovery.discover(wcl::Radio{wcl::kStackMicrosoft}, kInquiryLength), wcl::kErrorNotStarted);
     EXPECT_FALSE(discovery.running());
-    // The dialog's request: refused, so no completion, no message, and the
-    // dialog keeps waiting.
-    polling.doInquiry();
+    // The dialog's request: refused, so no completion and no message; the
+    // request's answer tells the dialog that no result will come.
+    EXPECT_FALSE(polling.doInquiry());
     pumpFor(std::chrono::milliseconds(300));
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(dialog.devices, 0);
     EXPECT_FALSE(dialog.done);
+    EXPECT_FALSE(dialog.failed);
 }
 
 TEST(WindowsRadioBackend, InquiryLengthIsCappedAtTenSeconds) {

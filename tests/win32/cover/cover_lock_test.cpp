@@ -2,6 +2,7 @@
 // and a whole lock sequence whose picture cannot be loaded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -32,6 +33,9 @@ Dpi screenDpi() {
     ReleaseDC(nullptr, dc);
     return dpi;
 }
+
+// Twips as pixels, unrounded: the expectations do not lean on the code under test.
+double pixelsOf(double twips, int dpi) { return twips * dpi / 1440.0; }
 
 RECT windowRect(HWND hwnd) {
     RECT rect{};
@@ -81,14 +85,14 @@ TEST_F(CoverShown, PromptSitsAtThePrimaryScreensBottomRight) {
     const RECT label = windowRect(cover.label1());
     const RECT warning = windowRect(cover.lbLastAttempt());
     // Screen coordinates: the primary screen starts at (0, 0) whatever the cover's origin.
-    EXPECT_NEAR(screenRight - box.right, twipsToPixels(550, dpi.x), 1);
-    EXPECT_NEAR(screenBottom - label.bottom, twipsToPixels(200, dpi.y), 1);
+    EXPECT_NEAR(screenRight - box.right, pixelsOf(550, dpi.x), 1);
+    EXPECT_NEAR(screenBottom - label.bottom, pixelsOf(200, dpi.y), 1);
     EXPECT_EQ(label.top, box.top);
     EXPECT_NEAR(label.right, box.left, 1);
     EXPECT_EQ(warning.left, label.left);
-    EXPECT_NEAR(label.top - warning.top, twipsToPixels(270, dpi.y), 1);
-    EXPECT_EQ(label.right - label.left, twipsToPixels(1095, dpi.x));
-    EXPECT_EQ(box.bottom - box.top, twipsToPixels(315, dpi.y));
+    EXPECT_NEAR(label.top - warning.top, pixelsOf(270, dpi.y), 1);
+    EXPECT_NEAR(label.right - label.left, pixelsOf(1095, dpi.x), 0.5);
+    EXPECT_NEAR(box.bottom - box.top, pixelsOf(315, dpi.y), 0.5);
 }
 
 TEST_F(CoverShown, FocusStaysInTheBoxWhileThePromptShows) {
@@ -140,15 +144,17 @@ TEST_F(CoverShown, ProgramPictureIsFittedAndCentredOnThePrimaryScreen) {
     EXPECT_NEAR(static_cast<double>(natural->height), 600 * 2540 / 96.0, 1);
 
     ASSERT_TRUE(IsWindowVisible(cover.imgMain()));
+    // Its natural size in HIMETRIC taken as twips, shrunk with its proportions kept into the
+    // screen less 1800 twips each way; never enlarged.
     const Dpi dpi = screenDpi();
-    const TwipSize screen{pixelsToTwips(GetSystemMetrics(SM_CXSCREEN), dpi.x),
-                          pixelsToTwips(GetSystemMetrics(SM_CYSCREEN), dpi.y)};
-    const TwipSize fitted =
-        fitPicture(static_cast<std::int32_t>(natural->width), static_cast<std::int32_t>(natural->height),
-                   static_cast<std::int32_t>(screen.width - 1800), static_cast<std::int32_t>(screen.height - 1800));
+    const double boxWidth = GetSystemMetrics(SM_CXSCREEN) - pixelsOf(1800, dpi.x);
+    const double boxHeight = GetSystemMetrics(SM_CYSCREEN) - pixelsOf(1800, dpi.y);
+    const double naturalWidth = pixelsOf(800 * 2540 / 96.0, dpi.x);
+    const double naturalHeight = pixelsOf(600 * 2540 / 96.0, dpi.y);
+    const double scale = std::min({1.0, boxWidth / naturalWidth, boxHeight / naturalHeight});
     const RECT picture = windowRect(cover.imgMain());
-    EXPECT_EQ(picture.right - picture.left, twipsToPixels(static_cast<double>(fitted.width), dpi.x));
-    EXPECT_EQ(picture.bottom - picture.top, twipsToPixels(static_cast<double>(fitted.height), dpi.y));
+    EXPECT_NEAR(picture.right - picture.left, naturalWidth * scale, 1);
+    EXPECT_NEAR(picture.bottom - picture.top, naturalHeight * scale, 1);
     EXPECT_NEAR(picture.left + picture.right, GetSystemMetrics(SM_CXSCREEN), 2);
     EXPECT_NEAR(picture.top + picture.bottom, GetSystemMetrics(SM_CYSCREEN), 2);
     // The mouse goes through the picture to the cover.
@@ -163,10 +169,12 @@ TEST_F(CoverShown, SmallPictureKeepsItsSizeWhenItJumps) {
     pumpMessages();
     ASSERT_TRUE(cover.background().naturalSize().has_value());
     const RECT before = windowRect(cover.imgMain());
+    // The small picture, 256 pixels square, at a fifth of its size below 15400 twips of screen
+    // width, a quarter below 19300, else 0.32.
     const Dpi dpi = screenDpi();
-    const TwipSize scaled = scaledPicture(*cover.background().naturalSize(),
-                                          smallPictureFactor(pixelsToTwips(GetSystemMetrics(SM_CXSCREEN), dpi.x)));
-    EXPECT_EQ(before.right - before.left, twipsToPixels(static_cast<double>(scaled.width), dpi.x));
+    const double screenTwips = GetSystemMetrics(SM_CXSCREEN) * 1440.0 / dpi.x;
+    const double factor = screenTwips < 15400 ? 0.2 : screenTwips < 19300 ? 0.25 : 0.32;
+    EXPECT_NEAR(before.right - before.left, pixelsOf(256 * 2540 / 96.0, dpi.x) * factor, 1);
     EXPECT_GE(before.left, 0);
     EXPECT_LE(before.right, GetSystemMetrics(SM_CXSCREEN));
 

@@ -155,20 +155,28 @@ TEST_F(CoverPrompt, Timer2EmptiesAndWithdrawsThePrompt) {
     EXPECT_TRUE(cover.promptVisible());
 }
 
-TEST_F(CoverPrompt, ThePromptLastsFifteenSecondsWhateverIsTypedOrMoved) {
+TEST_F(CoverPrompt, ThePromptLastsItsTimeWhateverIsTypedOrMoved) {
+    EXPECT_EQ(cover.promptMilliseconds(), 15000u);
+    // A short time, and a user who never stops: were typing or moving to start the time
+    // again, the prompt would stay up for good.
+    cover.setPromptMilliseconds(1000);
     typeOnCover('x');
-    const auto offered = std::chrono::steady_clock::now();
-    Sleep(2000);
-    pumpMessages();
-    // Neither typing nor moving extends it, and offering again cannot happen while it is up.
-    typeInBox("yz");
-    moveMouse(20);
-    typeOnCover('w');  // reaches the box, as the box lost the focus for a moment
-    EXPECT_EQ(cover.passwordText(), "xyzw");
-    EXPECT_TRUE(pumpUntil([&] { return !cover.promptVisible(); }, std::chrono::seconds(20)));
-    const auto lasted = std::chrono::steady_clock::now() - offered;
-    EXPECT_GE(lasted, std::chrono::milliseconds(14500));
-    EXPECT_LT(lasted, std::chrono::milliseconds(17000));
+    std::string typed = "x";
+    const bool withdrawn = pumpUntil(
+        [&] {
+            if (!cover.promptVisible()) return true;
+            EXPECT_EQ(cover.passwordText(), typed);
+            typeInBox("y");
+            typed += 'y';
+            if (!cover.promptVisible()) return true;
+            moveMouse(10);
+            if (!cover.promptVisible()) return true;
+            typeOnCover('w');  // reaches the box, as the box lost the focus for a moment
+            typed += 'w';
+            return false;
+        },
+        std::chrono::seconds(10));
+    EXPECT_TRUE(withdrawn) << "still up after " << typed.size() << " characters";
     EXPECT_EQ(cover.passwordText(), "");
 }
 

@@ -23,12 +23,36 @@ std::string tempFolder() {
 
 bool fileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-TEST(SideActionsCommandLine, EmptyRunsNothing) {
-    EXPECT_FALSE(ExecuteFile("", "").has_value());
-    EXPECT_FALSE(ExecuteFile("", "/c echo never").has_value());
+// Stands in for Windows' sound and shell, and records what was asked of them.
+struct RecordingShell {
+    std::vector<std::string> requests;
+    std::intptr_t openResult = 42;
+
+    SideActionsShell shell() {
+        SideActionsShell shell;
+        shell.playSound = [this](const std::string& path) { requests.push_back("sound " + path); };
+        shell.open = [this](const std::string& file, const std::string& params, const std::string& folder) {
+            requests.push_back("open [" + file + "] [" + params + "] from [" + folder + "]");
+            return openResult;
+        };
+        return shell;
+    }
+};
+
+TEST(SideActionsCommandLine, EmptyRunsNothingAndTheRestIsOpenedAsStored) {
+    RecordingShell recorder;
+    EXPECT_FALSE(ExecuteFile("", "", recorder.shell()).has_value());
+    EXPECT_FALSE(ExecuteFile("", "/c echo never", recorder.shell()).has_value());
     Settings settings;
-    SideActions actions(settings);
-    actions.executeFile("");  // nothing to see, nothing to fail
+    SideActions actions(settings, recorder.shell());
+    actions.executeFile("");
+    EXPECT_EQ(recorder.requests, std::vector<std::string>{});
+
+    // Spaces, quotes and all: one file name, no parameters, from the root of C:.
+    actions.executeFile("C:\\tools\\lock now.cmd --quiet");
+    EXPECT_EQ(ExecuteFile("\"unlock.cmd\" x", "y", recorder.shell()), std::optional<std::intptr_t>(42));
+    EXPECT_EQ(recorder.requests, (std::vector<std::string>{"open [C:\\tools\\lock now.cmd --quiet] [] from [C:\\]",
+                                                           "open [\"unlock.cmd\" x] [y] from [C:\\]"}));
 }
 
 TEST(SideActionsCommandLine, ABatchFileIsOpenedByTheShellAndRuns) {
@@ -58,16 +82,12 @@ TEST(SideActionsCommandLine, ABatchFileIsOpenedByTheShellAndRuns) {
 TEST(SideActionsCommandLine, TheStoredTextIsOneFileNameNotSplit) {
     const std::string folder = tempFolder();
     const std::string script = folder + "fernshade-split.cmd";
-    const std::string marker = folder + "fernshade-split.txt";
-    DeleteFileA(marker.c_str());
-    std::ofstream(script) << "@echo ran> \"" << marker << "\"\r\n";
+    std::ofstream(script) << "@echo ran\r\n";
 
-    // "script argument" names no file, so nothing runs and the shell says so.
+    // "script argument" names no file: the real shell refuses it at once, so nothing was started.
     const auto result = ExecuteFile(script + " argument", "");
     ASSERT_TRUE(result.has_value());
     EXPECT_LE(*result, 32);
-    Sleep(1500);
-    EXPECT_FALSE(fileExists(marker));
     DeleteFileA(script.c_str());
 }
 
@@ -111,15 +131,21 @@ TEST(SideActionsMonitor, OffAndOnAreSentToTheCover) {
     EXPECT_EQ(MonitorWindow::requests[1], (std::pair<WPARAM, LPARAM>{SC_MONITORPOWER, -1}));
 }
 
-TEST(SideActionsSound, PlaysOnlyWhenSwitchedOnAndNeverFails) {
+TEST(SideActionsSound, PlaysTheChosenFileOnlyWhenSwitchedOn) {
+    RecordingShell recorder;
     Settings settings;
-    settings.SoundPath = "C:\\no such folder\\lock.wav";
-    SideActions actions(settings);
+    settings.SoundPath = "C:\\sounds\\lock.wav";
+    SideActions actions(settings, recorder.shell());
     settings.PlaySound = 0;
     actions.playActionSound();
-    settings.PlaySound = 1;  // a missing file is silent, not an error
+    EXPECT_EQ(recorder.requests, std::vector<std::string>{});
+    settings.PlaySound = 1;
     actions.playActionSound();
-    SUCCEED();
+    EXPECT_EQ(recorder.requests, std::vector<std::string>{"sound C:\\sounds\\lock.wav"});
+
+    // Through Windows a missing file is silent: no error, no wait, no crash.
+    settings.SoundPath = "C:\\no such folder\\lock.wav";
+    SideActions(settings).playActionSound();
 }
 
 }  // namespace

@@ -30,60 +30,62 @@ PromptSeen look(const DialogDriver& driver, HWND prompt) {
     return seen;
 }
 
-// Types `text` and ends the prompt with `finish` (given the prompt and Text1).
-std::string answerWith(const std::string& text, const std::function<void(HWND, HWND)>& finish,
-                       PromptSeen* seenOut = nullptr) {
+struct Answered {
     std::string answer;
     PromptSeen seen;
-    withDriver([&] { answer = showAccessPasswordPrompt(nullptr); },
+};
+
+// Types `text` and ends the prompt with `finish` (given the prompt and Text1).
+Answered answerWith(const std::string& text, const std::function<void(HWND, HWND)>& finish) {
+    Answered answered;
+    withDriver([&] { answered.answer = showAccessPasswordPrompt(nullptr); },
                [&](DialogDriver& driver) {
                    HWND prompt = driver.waitForDialog();
                    if (!prompt) return;
-                   seen = look(driver, prompt);
+                   answered.seen = look(driver, prompt);
                    HWND text1 = childOfClass(prompt, "Edit");
                    DialogDriver::type(text1, text);
                    finish(prompt, text1);
                    if (!DialogDriver::waitGone(prompt)) DialogDriver::click(childByCaption(prompt, "Button", "Cancel"));
                });
-    if (seenOut) *seenOut = seen;
-    return answer;
+    return answered;
 }
 
 void pressOk(HWND prompt, HWND) { DialogDriver::click(childByCaption(prompt, "Button", "OK")); }
 void pressCancel(HWND prompt, HWND) { DialogDriver::click(childByCaption(prompt, "Button", "Cancel")); }
+// The Enter key as the dialog sees it, and as a bare character 13.
+void pressEnter(HWND, HWND text1) { PostMessageA(text1, WM_KEYDOWN, VK_RETURN, 1); }
+void typeCarriageReturn(HWND, HWND text1) { PostMessageA(text1, WM_CHAR, '\r', 1); }
 
-TEST(AccessPrompt, OkAnswersTheTextTyped) {
-    PromptSeen seen;
-    EXPECT_EQ(answerWith("Open Sesame 1!", pressOk, &seen), "Open Sesame 1!");
-    ASSERT_TRUE(seen.shown);
-    EXPECT_EQ(seen.initialText, "");
-    EXPECT_TRUE(seen.focusInText1);
-    EXPECT_EQ(seen.passwordChar, '*');
-}
-
-TEST(AccessPrompt, EnterInText1AnswersTheText) {
-    // The Enter key as the dialog sees it, and as a bare character 13.
-    EXPECT_EQ(answerWith("tulip", [](HWND, HWND text1) { PostMessageA(text1, WM_KEYDOWN, VK_RETURN, 1); }), "tulip");
-    EXPECT_EQ(answerWith("lily", [](HWND, HWND text1) { PostMessageA(text1, WM_CHAR, '\r', 1); }), "lily");
-}
-
-TEST(AccessPrompt, CancelAnswersCancelWhateverWasTyped) {
-    EXPECT_EQ(answerWith("half a password", pressCancel), "Cancel");
-    EXPECT_EQ(answerWith("", pressCancel), "Cancel");
-    // The word itself is only text; judging it is the caller's business.
-    EXPECT_EQ(answerWith("Cancel", pressOk), "Cancel");
-}
-
-TEST(AccessPrompt, OkWithAnEmptyBoxAnswersEmptyText) { EXPECT_EQ(answerWith("", pressOk), ""); }
-
-TEST(AccessPrompt, BoxIsEmptyAgainOnEveryShow) {
-    PromptSeen first;
-    PromptSeen second;
-    EXPECT_EQ(answerWith("first", pressCancel, &first), "Cancel");
-    EXPECT_EQ(answerWith("second", pressOk, &second), "second");
-    EXPECT_EQ(first.initialText, "");
-    EXPECT_EQ(second.initialText, "");
-    EXPECT_TRUE(second.focusInText1);
+// One prompt after another, each shown empty with the caret in a masked box,
+// whatever the one before it held.
+TEST(AccessPrompt, AnswersWhatTheUserTypedOrCancel) {
+    struct Case {
+        const char* how;
+        std::string typed;
+        void (*finish)(HWND, HWND);
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"OK", "Open Sesame 1!", pressOk, "Open Sesame 1!"},
+        {"Enter", "tulip", pressEnter, "tulip"},
+        {"character 13", "lily", typeCarriageReturn, "lily"},
+        {"Cancel after typing", "half a password", pressCancel, "Cancel"},
+        {"Cancel on an empty box", "", pressCancel, "Cancel"},
+        // The word itself is only text; judging it is the caller's business.
+        {"OK on the word Cancel", "Cancel", pressOk, "Cancel"},
+        {"OK on an empty box", "", pressOk, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.how) + " with \"" + c.typed + "\"");
+        const Answered answered = answerWith(c.typed, c.finish);
+        // A prompt that never shows answers "Cancel" too.
+        ASSERT_TRUE(answered.seen.shown);
+        EXPECT_EQ(answered.answer, c.answer);
+        EXPECT_EQ(answered.seen.initialText, "");
+        EXPECT_TRUE(answered.seen.focusInText1);
+        EXPECT_EQ(answered.seen.passwordChar, '*');
+    }
 }
 
 TEST(AccessPrompt, BecomingActiveAgainEmptiesTheBox) {

@@ -123,7 +123,14 @@ protected:
                         },
                         [this] { ++logClears_; },
                         [this] { ++logOpens_; },
-                        [this] { ++closes_; }};
+                        [this] { ++closes_; },
+                        [this] {
+                            ++searches_;
+                            clsFavorite phone;
+                            phone.sFavoriteAddress = "00:11:22:33:44:" + std::to_string(10 + searches_);
+                            phones_.add(phone);
+                        }};
+    int searches_ = 0;
     RecordingHelp help_;
     ScriptedFiles files_;
     HWND owner_ = nullptr;
@@ -267,6 +274,34 @@ TEST_F(FrmSettingsTest, PasswordChangeGivesItsFourMessagesAndEmptiesTheBoxes) {
     EXPECT_EQ(saved_, (std::vector<std::string>{"rose", "lily"}));
     EXPECT_EQ(password_.current, "lily") << "a failed save changes nothing";
     EXPECT_FALSE(applyTouched);
+}
+
+TEST_F(FrmSettingsTest, AddAndRemovePhonesTellsSearchesAndCounts) {
+    current_.ActionLock = "stored.cmd";
+    std::string message, count, typedAfter;
+    run([&](DialogDriver& driver, HWND dialog) {
+        showPage(dialog, 2);
+        DialogDriver::type(control(dialog, C::txtLock), "x");
+        showPage(dialog, 0);
+        DialogDriver::click(control(dialog, C::cmdSearch));
+        message = driver.readAndClose(dialog).text;
+        DialogDriver::settle(control(dialog, C::txtOldPassword));
+        count = textOf(control(dialog, C::Label30));
+        typedAfter = textOf(control(dialog, C::txtLock));
+        DialogDriver::click(control(dialog, C::cmdCancel));
+    });
+    EXPECT_EQ(message, "Please put the phone in discoverable mode...");
+    EXPECT_EQ(searches_, 1);
+    EXPECT_EQ(count, "1 phone selected");
+    EXPECT_EQ(typedAfter, "stored.cmdx") << "the edits survive the search";
+    // The next opening from the tray shows the settings in use again.
+    run([&](DialogDriver&, HWND dialog) {
+        typedAfter = textOf(control(dialog, C::txtLock));
+        count = textOf(control(dialog, C::Label30));
+        DialogDriver::click(control(dialog, C::cmdCancel));
+    });
+    EXPECT_EQ(typedAfter, "stored.cmd");
+    EXPECT_EQ(count, "1 phone selected");
 }
 
 TEST_F(FrmSettingsTest, HelpWebAndLogButtons) {

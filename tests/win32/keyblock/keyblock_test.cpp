@@ -95,6 +95,7 @@ struct Seen {
     Target target;
     UINT message;
     WPARAM wParam;
+    DWORD tick;  // GetTickCount when the window had it
 };
 
 constexpr WORD kSentinelKey = VK_F24;
@@ -174,6 +175,17 @@ public:
         return static_cast<std::size_t>(std::count_if(seen_.begin(), seen_.end(), [&](const Seen& s) {
             return s.target == target && s.message == message;
         }));
+    }
+
+    // When each of these messages reached its window, in order.
+    std::vector<DWORD> ticksOf(Target target, UINT message) const
+    {
+        std::lock_guard lock(mutex_);
+        std::vector<DWORD> ticks;
+        for (const Seen& s : seen_)
+            if (s.target == target && s.message == message)
+                ticks.push_back(s.tick);
+        return ticks;
     }
 
     // Virtual-key codes of the key-downs (or key-ups) that reached the cover.
@@ -261,7 +273,7 @@ private:
     {
         {
             std::lock_guard lock(mutex_);
-            seen_.push_back({target, message, wParam});
+            seen_.push_back({target, message, wParam, GetTickCount()});
         }
         changed_.notify_all();
     }
@@ -681,21 +693,33 @@ TEST_F(KeyblockHooks, SwallowedKeysSendNoCharacter)
 TEST_F(KeyblockHooks, MouseMoveNoticesAreThrottled)
 {
     api_.listenOnMouseNow(-1);
-    // A short pause between moves keeps a busy X server from merging them all
-    // into one; thirty of them still take far less than the throttle's reach.
-    for (int i = 0; i < 30; ++i) {
-        const POINT at = nextSpot();
-        HookDesk::moveMouseTo(at.x, at.y);
-        Sleep(2);
+    // Bursts of moves, each after a quiet spell longer than the throttle's 100 ms. The hook
+    // sees a move after it was sent and before the cover has it, so a burst whose last move
+    // reached the cover within 100 ms of the first send went through the hook within 100 ms:
+    // one notice, whatever the number of moves. A slower burst (a busy machine) proves
+    // nothing and is tried again; no speed is assumed.
+    int judged = 0;
+    for (int burst = 0; burst < 30 && judged < 2; ++burst) {
+        Sleep(150);  // the quiet spell: time the throttle counts, not a wait for an event
+        desk_->clear();
+        const DWORD sent = GetTickCount();
+        for (int i = 0; i < 4; ++i) {
+            const POINT at = nextSpot();
+            HookDesk::moveMouseTo(at.x, at.y);
+            Sleep(2);  // keeps a busy X server from merging the moves into one
+        }
+        ASSERT_TRUE(desk_->settle());
+        const std::vector<DWORD> moves = desk_->ticksOf(Target::Cover, WM_MOUSEMOVE);
+        if (moves.size() < 2 || moves.back() - sent >= 100)
+            continue;
+        ++judged;
+        EXPECT_EQ(desk_->count(Target::Notice, WM_MOUSEMOVE), 1u)
+            << moves.size() << " moves within " << moves.back() - sent << " ms";
     }
-    ASSERT_TRUE(desk_->settle());
-    const std::size_t moves = desk_->count(Target::Cover, WM_MOUSEMOVE);
-    const std::size_t notices = desk_->count(Target::Notice, WM_MOUSEMOVE);
-    ASSERT_GE(moves, 3u) << "too few moves reached the cover to judge";
-    EXPECT_GE(notices, 1u);
-    EXPECT_LT(notices, moves);
+    ASSERT_GE(judged, 1) << "no burst of moves reached the cover within 100 ms";
 
     // After a quiet spell the next move is reported again.
+    const std::size_t notices = desk_->count(Target::Notice, WM_MOUSEMOVE);
     Sleep(250);
     const POINT at = nextSpot();
     HookDesk::moveMouseTo(at.x, at.y);

@@ -12,7 +12,6 @@ namespace {
 
 using testing::getRawValue;
 using testing::RawRead;
-using testing::ScratchFolder;
 using testing::ScratchKey;
 using testing::setRawValue;
 
@@ -39,7 +38,7 @@ TEST(RegRootKeyTest, SelectsHivesByNameInAnyCaseAndExistingFilesAsProfiles) {
         EXPECT_EQ(root.key, hive.key) << hive.name;
     }
 
-    ScratchFolder folder;
+    TempFolder folder{"stores"};
     const std::filesystem::path file = folder.path() / "settings.ini";
     std::ofstream(file) << "[a]\r\n";
     EXPECT_EQ(regRootKey(file.string()).kind, RegRootKind::ProfileFile);
@@ -179,7 +178,7 @@ class ProfileFileTest : public ::testing::Test {
 protected:
     void SetUp() override { std::ofstream(file, std::ios::binary) << "[Other]\r\nkeep=this\r\n"; }
 
-    ScratchFolder folder;
+    TempFolder folder{"stores"};
     std::filesystem::path file = folder.path() / "fernshade.ini";
 };
 

@@ -1,11 +1,14 @@
-// A registry key and a temporary folder of this test run, removed afterwards, so
-// that the tests never touch values the program or the user rely on.
+// A registry key of this test run, removed afterwards, so that the tests never
+// touch values the program or the user rely on; the temporary folder beside it
+// is the unit tests' TempFolder.
 #pragma once
 
 #include <windows.h>
 
 #include <filesystem>
 #include <string>
+
+#include "tests/unit/temp_folder.h"
 
 namespace fernshade::testing {
 
@@ -49,24 +52,6 @@ public:
 
 private:
     std::string name_;
-};
-
-class ScratchFolder {
-public:
-    ScratchFolder() : path_(std::filesystem::temp_directory_path() / uniqueName("fernshade-stores-")) {
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
 };
 
 // Writes raw bytes of any type, bypassing the module under test.
