@@ -177,7 +177,7 @@ void FrmMain::load() {
     log_ = std::make_unique<SecurityLog>(dataFolder_.logPath(), clock_);
     writeLog("FERNSHADE! STARTED");  // 4
     cover_.placePasswordPrompt();  // 5
-    GetWindowRect(GetDesktopWindow(), &desktopRect_);  // 6; the cover takes the whole virtual screen
+    // 6: the desktop's rectangle is read by the cover itself each time it goes up (the whole virtual screen).
     clearLockPolicies();                               // 7
 
     switch (hooks_.load(programFolder() + "\\dll\\keyblock.dll")) {  // 8, 9

@@ -221,7 +221,6 @@ private:
     HMENU mPopupSys_ = nullptr;
     HICON activeIcon_ = nullptr;
     HICON inactiveIcon_ = nullptr;
-    RECT desktopRect_{};
 
     FavoriteCollection colFavorites_;
     ChosenPhones chosenPhones_{colFavorites_};

@@ -347,7 +347,9 @@ class SettingsWindowTest(SettingsTestCase):
         wait_for(lambda: not [w for w in self.driver.windows(visible=True, title=MESSAGE_TITLE,
                                                              **{"class": DIALOG_CLASS})
                               if w["hwnd"] != self.window["hwnd"]], 5, "the message gone")
-        self.assertIsNotNone(self.settings_window(), "the window stays")
+        wait_for(lambda: any(w["hwnd"] == self.window["hwnd"] and w["enabled"]
+                             for w in self.driver.windows(visible=True, title=MESSAGE_TITLE)), 5,
+                 "the window usable again")
         self.assertEqual(self.text_of(TXT_LOCK), "kept.cmd", "what was typed stays")
         self.assertTrue(self.apply_enabled())
         self.assertEqual(self.side_file("ActionLock.log"), "kept.cmd\r\n", "what could be written was")

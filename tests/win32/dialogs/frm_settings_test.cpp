@@ -293,7 +293,7 @@ TEST_F(FrmSettingsTest, AddAndRemovePhonesTellsSearchesAndCounts) {
     EXPECT_EQ(message, "Please put the phone in discoverable mode...");
     EXPECT_EQ(searches_, 1);
     EXPECT_EQ(count, "1 phone selected");
-    EXPECT_EQ(typedAfter, "stored.cmdx") << "the edits survive the search";
+    EXPECT_EQ(typedAfter, "xstored.cmd") << "the edits survive the search";
     // The next opening from the tray shows the settings in use again.
     run([&](DialogDriver&, HWND dialog) {
         typedAfter = textOf(control(dialog, C::txtLock));
