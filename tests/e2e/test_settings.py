@@ -332,11 +332,12 @@ class SettingsWindowTest(SettingsTestCase):
 
     def test_a_settings_file_that_cannot_be_written_is_told_once(self):
         self.start_settings_test(**STORED)
-        # The record's place is taken by a folder: no write can succeed there.
+        # Opened first, so the program has read its settings; then the record's place is taken
+        # by a folder, where no write can succeed.
+        self.open_settings()
         path = os.path.join(self.doc_folder, "settings.txt")
         os.remove(path)
         os.makedirs(path)
-        self.open_settings()
         self.show_page(2)
         self.set_box(TXT_LOCK, "kept.cmd")
         self.press("OK")
