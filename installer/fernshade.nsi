@@ -29,8 +29,6 @@ RequestExecutionLevel user
 !define MAIN_WINDOW_CLASS "Fernshade.frmMain"
 !define DATA_FOLDER "$APPDATA\${FOLDER_NAME}"
 !define PASSWORD_KEY "Software\VB and VBA Program Settings\Fernshade"
-!define POLICIES_SYSTEM "Software\Microsoft\Windows\CurrentVersion\Policies\System"
-!define POLICIES_EXPLORER "Software\Microsoft\Windows\CurrentVersion\Policies\Explorer"
 ; Exit code of a Setup or uninstall that could not close a running copy.
 !define EXIT_PROGRAM_RUNNING 2
 
@@ -259,6 +257,13 @@ FunctionEnd
 
 Section "Uninstall"
     Call un.CloseRunningProgram
+    ; A program ended while its cover was up leaves Windows' Lock, Task Manager,
+    ; Change a password and Sign out switched off. The program puts back exactly what
+    ; was there before its lock, from the record it keeps under the password's key:
+    ; ask it before its files and that key go.
+    ${If} ${FileExists} "$INSTDIR\fernshade.exe"
+        ExecWait '"$INSTDIR\fernshade.exe" /restore' $0
+    ${EndIf}
 
     Delete "$INSTDIR\fernshade.exe"
     Delete "$INSTDIR\dll\keyblock.dll"
@@ -274,13 +279,6 @@ Section "Uninstall"
     Delete "${SHORTCUT}"
     DeleteRegValue HKCU "${RUN_KEY}" "${RUN_VALUE}"
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
-
-    ; A program ended while its cover was up leaves Windows' Lock, Task Manager,
-    ; Change a password and Sign out switched off; switch them on as an unlock does.
-    WriteRegDWORD HKCU "${POLICIES_SYSTEM}" "DisableLockWorkstation" 0
-    WriteRegDWORD HKCU "${POLICIES_SYSTEM}" "DisableTaskMgr" 0
-    WriteRegDWORD HKCU "${POLICIES_SYSTEM}" "DisableChangePassword" 0
-    WriteRegDWORD HKCU "${POLICIES_EXPLORER}" "NoLogOff" 0
 
     ${If} $RemoveData == ${BST_CHECKED}
         Delete "${DATA_FOLDER}\doc\settings.txt"

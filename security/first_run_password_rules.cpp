@@ -13,7 +13,7 @@ FirstPasswordAnswer setFirstPassword(const std::string& newPassword, const std::
         // Treated like a refused save: the user is told and may try again.
         saved = false;
     }
-    if (!saved) return {kPasswordNotSaved, MessageIcon::Warning, false};
+    if (!saved) return {kPasswordNotSaved, MessageIcon::Warning, false, true};
     return {kPasswordChanged, MessageIcon::Information, true};
 }
 

@@ -15,20 +15,28 @@ std::string logLine(std::string_view dateText, std::string_view timeText, std::s
     return line;
 }
 
+LocalTimestamp LocalTimeText::now() {
+    LocalTimestamp stamp;
+    try {
+        stamp.time = timeText();
+    } catch (...) {
+    }
+    try {
+        stamp.date = dateText();
+    } catch (...) {
+    }
+    return stamp;
+}
+
 void SecurityLog::writeLog(std::string_view eventText) noexcept {
     try {
         // A clock that fails leaves its part of the line empty; the event still counts.
-        std::string time;
-        std::string date;
+        LocalTimestamp stamp;
         try {
-            time = clock_.timeText();
+            stamp = clock_.now();
         } catch (...) {
         }
-        try {
-            date = clock_.dateText();
-        } catch (...) {
-        }
-        std::string line = logLine(date, time, eventText);
+        std::string line = logLine(stamp.date, stamp.time, eventText);
         line += "\r\n";
         std::ofstream out(path_, std::ios::binary | std::ios::app);
         if (!out) return;

@@ -21,6 +21,12 @@ inline constexpr const char* kPasswordFailed = "FERNSHADE! PASSWORD FAILED";
 inline constexpr const char* kPasswordFailedLoggingOut = "FERNSHADE! PASSWORD FAILED LOGGING OUT";
 }  // namespace log_event
 
+// The date and time texts of one moment.
+struct LocalTimestamp {
+    std::string date;
+    std::string time;
+};
+
 // The current time and date as the user has chosen to see them (long time
 // format, short date format).
 class LocalTimeText {
@@ -28,6 +34,10 @@ public:
     virtual ~LocalTimeText() = default;
     virtual std::string timeText() = 0;
     virtual std::string dateText() = 0;
+    // Both texts for one line: the time first, then the date. A part that
+    // fails is left empty. A clock that can, formats both from one reading,
+    // so that a line never pairs the date of one moment with another's time.
+    virtual LocalTimestamp now();
 };
 
 // Asks the shell to open a document with the program registered for its type.

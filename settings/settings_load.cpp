@@ -42,7 +42,12 @@ SettingsLoadOutcome loadSettings(const DataFolder& folder, SettingsRecord& setti
     outcome.firstRunSequenceRan = true;
     runStep([&] { ports.registry.writeString("HKCU", "Control Panel\\Desktop", "AutoEndTasks", "1"); });
     runStep([&] { ports.firstRun.listenOnMouseNow(false); });
-    runStep([&] { ports.firstRun.showPasswordWindow(); });
+    bool goOn = true;
+    runStep([&] { goOn = ports.firstRun.showPasswordWindow(); });
+    if (!goOn) {
+        outcome.firstRunAbandoned = true;
+        return outcome;
+    }
     runStep([&] { ports.firstRun.showInstallationFinished(); });
     runStep([&] { outcome.recordWritten = writeSettingsRecord(folder.settingsPath(), current); });
     runStep([&] { ports.firstRun.disableScreensaverPassword(); });

@@ -13,6 +13,9 @@ struct SettingsLoadOutcome {
     bool recordRead = false;        // false: settings.txt could not be opened at all
     bool firstRunSequenceRan = false;
     bool recordWritten = false;     // the first-run sequence stored the record
+    // The user ended the program at the first-run password: the sequence
+    // stopped there and wrote nothing, so it runs again at the next start.
+    bool firstRunAbandoned = false;
 };
 
 // Fills `current` from the files of `folder`. `settingsBuffer` is the main

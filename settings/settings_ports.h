@@ -42,8 +42,9 @@ public:
     virtual ~FirstRunPort() = default;
     // Whether the input hook library reports user activity.
     virtual void listenOnMouseNow(bool on) = 0;
-    // The first-run password window; returns when it is closed.
-    virtual void showPasswordWindow() = 0;
+    // The first-run password window; returns when it is closed. false: no
+    // password could be stored and the user chose to end the program.
+    virtual bool showPasswordWindow() = 0;
     // The installation-finished window; returns when it is closed.
     virtual void showInstallationFinished() = 0;
     virtual void disableScreensaverPassword() = 0;

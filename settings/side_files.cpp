@@ -28,12 +28,11 @@ bool writeSideFile(const DataFolder& folder, SideFile file, std::string_view tex
     const std::filesystem::path path = folder.sideFilePath(file);
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) return false;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.write("\r\n", 2);
-    out.close();
-    return static_cast<bool>(out);
+    // Written beside and then moved into place: a write that fails half way
+    // (a full disk) leaves the setting that was there.
+    std::string line(text);
+    line += "\r\n";
+    return replaceFileContent(path, line);
 }
 
 }  // namespace fernshade

@@ -3,15 +3,18 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "bluetooth/phone_targets.h"
 #include "bluetooth/stack_detection.h"
 #include "bluetooth/win32/window_dispatcher.h"
+#include "engine/start_mode.h"
 #include "ui/win32/resource_ids.h"
 #include "firstrun/win32/installation_finished.h"
 #include "lockscreen/policy_switches.h"
 #include "security/win32/access_prompt.h"
+#include "security/first_run_password_rules.h"
 #include "security/win32/first_run_password.h"
 #include "settings/settings_load.h"
 
@@ -178,7 +181,8 @@ void FrmMain::load() {
     writeLog("FERNSHADE! STARTED");  // 4
     cover_.placePasswordPrompt();  // 5
     // 6: the desktop's rectangle is read by the cover itself each time it goes up (the whole virtual screen).
-    clearLockPolicies();                               // 7
+    // 7: what a run that ended while locked switched is put back, exactly as it was.
+    lockRestore_.get().restoreFromStore();
 
     switch (hooks_.load(programFolder() + "\\dll\\keyblock.dll")) {  // 8, 9
     case KeyblockLibrary::LoadResult::NoLibrary: fail("Unable to load keyblock dll, Fernshade! terminates!");
@@ -219,8 +223,9 @@ void FrmMain::load() {
     presence_->setBluetoothStack(bluetoothStack_);
     frmSettings_->SetBluetoothStack(bluetoothStack_);  // creates the settings window, hidden
 
-    loadSettings(dataFolder_, settingsBuffer_, currentSettings,  // 18
-                 SettingsLoadPorts{*this, *this, *this, *this, *this});
+    const SettingsLoadOutcome loaded = loadSettings(dataFolder_, settingsBuffer_, currentSettings,  // 18
+                                                    SettingsLoadPorts{*this, *this, *this, *this, *this});
+    if (loaded.firstRunAbandoned) endWithoutPassword();
     currentSettings.OperationMode = 0;  // 19
 
     if (radioFound_) {  // 20
@@ -258,6 +263,10 @@ LRESULT FrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_CLOSE:
         // Only the exit command ends the program.
+        return 0;
+    case WM_QUERYENDSESSION: return TRUE;
+    case WM_ENDSESSION:
+        if (wParam) onEndSession();
         return 0;
     case WM_DESTROY:
         releaseSequence();
@@ -319,6 +328,17 @@ void FrmMain::exitCommand() {
     // The program's other windows are modal and closed by the time a menu
     // command runs, so the main window is the last one.
     DestroyWindow(hwnd());
+}
+
+// Windows may end the process as soon as this returns: nothing of the lock may
+// outlive the session, and the log says that the program ended.
+void FrmMain::onEndSession() {
+    if (ending_) return;
+    lockRestore_.get().unlock();
+    writeLog("FERNSHADE! EXIT");
+    ending_ = true;
+    KillTimer(hwnd(), static_cast<UINT_PTR>(TimerId::Timer1));
+    KillTimer(hwnd(), static_cast<UINT_PTR>(TimerId::Timer2));
 }
 
 void FrmMain::releaseSequence() {
@@ -414,9 +434,9 @@ void FrmMain::executeFile(const std::string& commandLine) { sideActions_.execute
 
 // ---- Policies, session ----
 
-void FrmMain::applyLockPolicies() { fernshade::applyLockPolicies(registry_); }
+void FrmMain::applyLockPolicies() { lockRestore_.get().lock(); }
 
-void FrmMain::clearLockPolicies() { fernshade::clearLockPolicies(registry_); }
+void FrmMain::clearLockPolicies() { lockRestore_.get().unlock(); }
 
 void FrmMain::disableScreensaverPassword() { fernshade::disableScreensaverPassword(registry_); }
 
@@ -427,7 +447,21 @@ void FrmMain::writeString(const std::string& hive, const std::string& keyPath, c
 
 void FrmMain::lockWorkStation() { parts_.session->lockWorkStation(); }
 
-void FrmMain::forcedLogoff() { shutdownSystem(*parts_.session, EWX_LOGOFF); }
+// A forced logoff may end the process before any message reaches it, so the
+// lock's changes go first; if Windows refuses, the cover keeps them.
+void FrmMain::forcedLogoff() {
+    // Empty unless the cover is up (the access prompt logs off too).
+    const bool switched = !lockRestore_.get().record().empty();
+    lockRestore_.get().unlock();
+    bool accepted = false;
+    try {
+        accepted = shutdownSystem(*parts_.session, EWX_LOGOFF);
+    } catch (...) {
+        if (switched) lockRestore_.get().lock();
+        throw;
+    }
+    if (!accepted && switched) lockRestore_.get().lock();
+}
 
 // ---- Prompts and messages ----
 
@@ -439,7 +473,19 @@ void FrmMain::showInformation(const std::string& text) {
 
 void FrmMain::showMessage(const std::string& text) { win32::showMessage(nullptr, text, MB_OK); }
 
-void FrmMain::showPasswordWindow() { showFirstRunPasswordDialog(hwnd(), passwordStore_.store()); }
+bool FrmMain::showPasswordWindow() {
+    return showFirstRunPasswordDialog(hwnd(), passwordStore_.store()) != FirstRunPasswordResult::Quit;
+}
+
+// The user would rather stop than try the password again. Nothing of the
+// first run has been stored, so it comes back at the next start.
+void FrmMain::endWithoutPassword() {
+    tray_.remove();
+    win32::showMessage(nullptr, std::string(kEndedWithoutPassword), MB_OK | MB_ICONINFORMATION);
+    writeLog("FERNSHADE! EXIT");
+    hooks_.release();
+    endProgramNow(0);
+}
 
 void FrmMain::showInstallationFinished() { win32::showInstallationFinished(hwnd(), programFolder()); }
 
@@ -485,6 +531,9 @@ bool FrmMain::hasChosenPhones() const { return !colFavorites_.empty(); }
 // ---- Entry procedure ----
 
 int runProgram(ProgramParts parts) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < __argc; ++i) arguments.emplace_back(__argv[i] ? __argv[i] : "");
+    if (startModeFor(arguments) == StartMode::RestoreAndExit) return restoreLockChangesAndExit();
     try {
         FrmMain frmMain(std::move(parts));
         frmMain.load();

@@ -24,6 +24,7 @@
 #include "ui/win32/window.h"
 #include "lockscreen/win32/cover_window.h"
 #include "lockscreen/win32/keyblock_library.h"
+#include "lockscreen/win32/lock_restore_ports.h"
 #include "lockscreen/win32/side_actions.h"
 #include "phones/favorite.h"
 #include "phones/favorites_store.h"
@@ -169,7 +170,7 @@ public:
                      const std::string& data) override;
     // FirstRunPort
     void listenOnMouseNow(bool on) override;
-    void showPasswordWindow() override;
+    bool showPasswordWindow() override;
     void showInstallationFinished() override;
     void disableScreensaverPassword() override;
 
@@ -192,6 +193,8 @@ private:
     void lockCommand();
     bool guardedByAccessPassword();
     void releaseSequence();
+    void onEndSession();
+    [[noreturn]] void endWithoutPassword();
 
     ProgramParts parts_;
     Settings currentSettings;
@@ -201,6 +204,7 @@ private:
     WindowsLocalTimeText clock_;
     std::unique_ptr<SecurityLog> log_;
     WinRegistry registry_;
+    WindowsLockRestore lockRestore_;
     WindowsPasswordStore passwordStore_;
     HookFriendlyCheck passwordCheck_{passwordStore_.store()};
 

@@ -236,8 +236,9 @@ LRESULT CALLBACK KeyProc(int nCode, WPARAM wParam, LPARAM lParam) noexcept
     const auto& key = *reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
     const bool listening = shared.listening.load() != 0;
     const bool blocking = shared.blocking.load() != 0;
-    if (listening)
-        shared.activity.store(-1);
+    // Any input is activity, listening or not: the program asks whenever it
+    // needs to know, and input it did not hear of must not look like idleness.
+    shared.activity.store(-1);
 
     const bool down = wParam == WM_KEYDOWN || wParam == WM_SYSKEYDOWN;
     const unsigned vk = sidedKey(key);
@@ -264,8 +265,7 @@ LRESULT CALLBACK MouseProc(int nCode, WPARAM wParam, LPARAM lParam) noexcept
     const bool blocking = shared.blocking.load() != 0;
     // A peeked message (HC_NOREMOVE) comes again when removed: count it once.
     if (nCode == HC_ACTION) {
-        if (listening)
-            shared.activity.store(-1);
+        shared.activity.store(-1);
         if ((listening || blocking) && isMoveMessage(wParam))
             postMouseMove(mouse.pt);
     }

@@ -204,6 +204,53 @@ bool regSetString(HKEY root, const std::string& keyPath, const std::string& valu
     return setRaw(root, keyPath, valueName, REG_SZ, data.c_str(), static_cast<DWORD>(data.size() + 1));
 }
 
+RegRawRead regQueryRawValue(HKEY root, const std::string& keyPath, const std::string& valueName) {
+    if (holdsZero(keyPath) || holdsZero(valueName)) return {RegRawStatus::Failed, REG_NONE, {}};
+    RawValue raw = queryRaw(root, keyPath, valueName);
+    if (raw.status == ERROR_FILE_NOT_FOUND) return {RegRawStatus::Missing, REG_NONE, {}};
+    if (raw.status != ERROR_SUCCESS) return {RegRawStatus::Failed, REG_NONE, {}};
+    return {RegRawStatus::Found, raw.type, std::move(raw.data)};
+}
+
+bool regSetRawValue(HKEY root, const std::string& keyPath, const std::string& valueName, DWORD type,
+                    const std::vector<BYTE>& data) {
+    if (holdsZero(keyPath) || holdsZero(valueName)) return false;
+    return setRaw(root, keyPath, valueName, type, data.empty() ? nullptr : data.data(),
+                  static_cast<DWORD>(data.size()));
+}
+
+bool regDeleteValue(HKEY root, const std::string& keyPath, const std::string& valueName) {
+    UniqueHKey key;
+    const LONG opened = RegOpenKeyExA(root, keyPath.c_str(), 0, KEY_SET_VALUE, key.put());
+    if (opened == ERROR_FILE_NOT_FOUND) {
+        key.release();
+        return true;
+    }
+    if (opened != ERROR_SUCCESS) {
+        key.release();
+        return false;
+    }
+    const LONG deleted = RegDeleteValueA(key.get(), valueName.c_str());
+    return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND;
+}
+
+bool regDeleteKeyIfEmpty(HKEY root, const std::string& keyPath) {
+    UniqueHKey key;
+    if (RegOpenKeyExA(root, keyPath.c_str(), 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS) {
+        key.release();
+        return false;
+    }
+    DWORD subkeys = 0;
+    DWORD values = 0;
+    if (RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                         nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
+        subkeys != 0 || values != 0) {
+        return false;
+    }
+    key.reset();
+    return RegDeleteKeyA(root, keyPath.c_str()) == ERROR_SUCCESS;
+}
+
 bool WinRegistry::writeValue(std::string_view hive, std::string_view keyPath, std::string_view valueName,
                              RegType type, const RegValue& value) {
     return regWriteValue(hive, keyPath, valueName, type, value);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/registry_port.h"
 
@@ -90,6 +91,24 @@ struct RegStringRead {
 };
 RegStringRead regQueryString(HKEY root, const std::string& keyPath, const std::string& valueName);
 bool regSetString(HKEY root, const std::string& keyPath, const std::string& valueName, std::string_view text);
+
+// One value's type and bytes exactly as stored, telling a missing value (or
+// key) from one that cannot be read. For values the program must put back as
+// they were.
+enum class RegRawStatus { Found, Missing, Failed };
+struct RegRawRead {
+    RegRawStatus status = RegRawStatus::Missing;
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+};
+RegRawRead regQueryRawValue(HKEY root, const std::string& keyPath, const std::string& valueName);
+// Creates the key when missing.
+bool regSetRawValue(HKEY root, const std::string& keyPath, const std::string& valueName, DWORD type,
+                    const std::vector<BYTE>& data);
+// true when the value is gone afterwards (also when it was never there).
+bool regDeleteValue(HKEY root, const std::string& keyPath, const std::string& valueName);
+// Deletes the key only when it holds neither values nor subkeys.
+bool regDeleteKeyIfEmpty(HKEY root, const std::string& keyPath);
 
 class WinRegistry final : public RegistryPort {
 public:

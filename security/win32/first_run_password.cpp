@@ -13,7 +13,10 @@ class FrmHelp final : public ModalDialog {
 public:
     explicit FrmHelp(PasswordStore& store) : store_(store) {}
 
-    void show(HWND owner) { runModal(owner, DialogBorder::FixedDialog, 5355, 3645); }
+    FirstRunPasswordResult show(HWND owner) {
+        if (!runModal(owner, DialogBorder::FixedDialog, 5355, 3645)) return FirstRunPasswordResult::NotShown;
+        return quit_ ? FirstRunPasswordResult::Quit : FirstRunPasswordResult::PasswordSet;
+    }
 
 private:
     void onCreate() override {
@@ -43,6 +46,17 @@ private:
                              [this](const std::string& password) { return store_.save(password); });
         clearPasswordFields();
         if (answer.passwordSet) EnableWindow(item(cmdPassword), FALSE);
+        if (answer.mayQuit) {
+            // The one way out besides a stored password, so start-up is never stuck here.
+            if (win32::showMessage(hwnd(), std::string(answer.message), MB_RETRYCANCEL | MB_ICONWARNING) ==
+                IDCANCEL) {
+                quit_ = true;
+                endDialog();
+                return;
+            }
+            SetFocus(item(txtNewPassword));
+            return;
+        }
         showMessage(answer.message, answer.icon);
         if (answer.passwordSet) {
             endDialog();
@@ -57,13 +71,14 @@ private:
     }
 
     PasswordStore& store_;
+    bool quit_ = false;
 };
 
 }  // namespace
 
-void showFirstRunPasswordDialog(HWND owner, PasswordStore& store) {
+FirstRunPasswordResult showFirstRunPasswordDialog(HWND owner, PasswordStore& store) {
     FrmHelp dialog(store);
-    dialog.show(owner);
+    return dialog.show(owner);
 }
 
 }  // namespace fernshade::win32

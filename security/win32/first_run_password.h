@@ -8,11 +8,15 @@
 
 namespace fernshade::win32 {
 
-// Shows the dialog modally and returns once a password has been stored in
-// `store` (which then checks against it at once). The only way out is a stored
-// password: Escape, Alt+F4 and the close command are refused, and a password
-// that could not be stored is reported and the dialog stays. If the window
-// cannot be made at all, it returns at once and nothing is stored.
-void showFirstRunPasswordDialog(HWND owner, PasswordStore& store);
+enum class FirstRunPasswordResult {
+    PasswordSet,   // stored in `store`, which checks against it at once
+    Quit,          // it could not be stored and the user chose to end the program
+    NotShown,      // the window could not be made; nothing is stored
+};
+
+// Shows the dialog modally until a password has been stored. Escape, Alt+F4
+// and the close command are refused; a password that cannot be stored is
+// reported with the choice to try again or to end the program.
+FirstRunPasswordResult showFirstRunPasswordDialog(HWND owner, PasswordStore& store);
 
 }  // namespace fernshade::win32

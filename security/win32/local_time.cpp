@@ -7,16 +7,32 @@ namespace fernshade {
 
 namespace {
 
-// The formatting calls tell the size they need when asked with an empty buffer.
+// Formats one given moment: its text cannot change between asking for the
+// size and filling the buffer, as the current time's can (9:59:59 -> 10:00:00).
 template <typename Format>
-std::string formatNow(Format&& format) {
+std::string formatMoment(Format&& format) {
+    char small[64];
+    const int written = format(small, static_cast<int>(sizeof small));
+    if (written > 0) return std::string(small, static_cast<std::size_t>(written - 1));
     const int needed = format(nullptr, 0);
     if (needed <= 0) return {};
     std::string text(static_cast<std::size_t>(needed), '\0');
-    const int written = format(text.data(), needed);
-    if (written <= 0) return {};
-    text.resize(static_cast<std::size_t>(written - 1));  // without the terminating zero
+    const int filled = format(text.data(), needed);
+    if (filled <= 0) return {};
+    text.resize(static_cast<std::size_t>(filled - 1));  // without the terminating zero
     return text;
+}
+
+std::string timeOf(const SYSTEMTIME& moment) {
+    return formatMoment([&](char* buffer, int size) {
+        return GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &moment, nullptr, buffer, size);
+    });
+}
+
+std::string dateOf(const SYSTEMTIME& moment) {
+    return formatMoment([&](char* buffer, int size) {
+        return GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &moment, nullptr, buffer, size);
+    });
 }
 
 // The path in the ANSI code page when every character has a place there.
@@ -35,15 +51,21 @@ bool toAnsi(const std::wstring& wide, std::string& ansi) {
 }  // namespace
 
 std::string WindowsLocalTimeText::timeText() {
-    return formatNow([](char* buffer, int size) {
-        return GetTimeFormatA(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, buffer, size);
-    });
+    SYSTEMTIME moment{};
+    clock_(&moment);
+    return timeOf(moment);
 }
 
 std::string WindowsLocalTimeText::dateText() {
-    return formatNow([](char* buffer, int size) {
-        return GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, nullptr, nullptr, buffer, size);
-    });
+    SYSTEMTIME moment{};
+    clock_(&moment);
+    return dateOf(moment);
+}
+
+LocalTimestamp WindowsLocalTimeText::now() {
+    SYSTEMTIME moment{};
+    clock_(&moment);
+    return {dateOf(moment), timeOf(moment)};
 }
 
 void WindowsShellOpen::openDocument(const std::filesystem::path& file) {

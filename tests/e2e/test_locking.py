@@ -118,7 +118,7 @@ class LockingTest(CoverTestCase):
 
     def test_phone_leaving_locks_and_returning_unlocks(self):
         self.start_with_phone()
-        self.wait_policy_values("0x0")
+        self.wait_policy_values(None)
         self.assertIsNone(self.cover())
 
         self.set_world(PHONE_AWAY)
@@ -133,7 +133,7 @@ class LockingTest(CoverTestCase):
 
         self.set_world(PHONE_HERE)
         self.wait_unlocked()
-        self.wait_policy_values("0x0")
+        self.wait_policy_values(None)
         self.assertEqual(self.count_log("COMPUTER LOCKED"), 1)
         self.assert_running()
 
@@ -142,7 +142,7 @@ class LockingTest(CoverTestCase):
         self.wait_locked(timeout=LOCK_DELAY + 15)
         self.enter_password(PASSWORD)
         self.wait_unlocked()
-        self.wait_policy_values("0x0")
+        self.wait_policy_values(None)
         self.assertEqual(self.count_log("FERNSHADE! PASSWORD FAILED"), 0)
 
         # Unlocked by password with no phone about: no lock for absence any more...
@@ -208,16 +208,16 @@ class LockingTest(CoverTestCase):
         self.clear_password_box()
         self.enter_password(PASSWORD)
         self.wait_unlocked()
-        self.wait_policy_values("0x0")
+        self.wait_policy_values(None)
 
     def test_default_logoff_uses_windows_own_lock(self):
         self.start_with_phone(DefaultLogoff=1)
-        self.wait_policy_values("0x0")
+        self.wait_policy_values(None)
         self.set_world(PHONE_AWAY)
         self.wait_log_line("COMPUTER LOCKED", timeout=LOCK_DELAY + 10)
         self.wait_trace_line("LockWorkStation")
         self.assert_stays(lambda: self.cover() is None, 1.5, "no cover with Windows' own lock")
-        self.assertEqual(self.policy_values(), ["0x0"] * 4, "Windows' own lock switches no policy")
+        self.assertEqual(self.policy_values(), [None] * 4, "Windows' own lock switches no policy")
         self.assertEqual(self.trace_lines(), ["LockWorkStation"])
 
         # Windows' lock screen is up; the user logs back on with the phone in the pocket: there
@@ -311,9 +311,10 @@ class CoverHoldsTest(CoverTestCase):
         self.prefix.wine(["taskkill", "/f", "/pid", str(cover["pid"])], check=False)
         self.wait_exit(timeout=15)
         self.assertEqual(self.policy_values(), ["0x1"] * 4, "an ended program cannot switch them back")
+        # The next start puts back what was there before the lock: here, nothing.
 
         self.start_with_phone()
-        self.wait_policy_values("0x0")
+        self.wait_policy_values(None)
         self.assertEqual(self.count_log("FERNSHADE! STARTED"), 2)
         self.assertEqual(self.count_log("COMPUTER UNLOCKED"), 0)
         self.assertIsNone(self.cover())

@@ -16,7 +16,7 @@ import subprocess
 import unittest
 
 from harness import pe_is_64bit, run, settings_record, wait_for, wine_env
-from tray_support import CHOSEN, FALLBACK_PASSWORD, PHONE_HERE, TrayTestCase
+from tray_support import CHOSEN, FALLBACK_PASSWORD, PHONE_AWAY, PHONE_HERE, TrayTestCase
 
 INSTALLER = os.environ.get("FERNSHADE_E2E_INSTALLER", "")
 VERSION = os.environ.get("FERNSHADE_E2E_VERSION", "")
@@ -124,11 +124,11 @@ class ShippingTestCase(TrayTestCase):
 
     # -- the installed program, over the simulated radio
 
-    def start_installed_program(self, **settings):
+    def start_installed_program(self, world=PHONE_HERE, **settings):
         exe = os.path.join(self.install_dir, "fernshade.exe")
         shutil.copyfile(os.path.join(self.dist, "fernshade-sim.exe"), exe)
         self.make_data_folder(settings=settings_record(**settings), favorites=CHOSEN)
-        self.set_world(PHONE_HERE)
+        self.set_world(world)
         self.start_exe(exe, {"FERNSHADE_SIMWORLD": self.world_path, "FERNSHADE_SIMTRACE": self.trace_path})
         self.wait_main_window()
         self.wait_tray_icon()
@@ -226,14 +226,14 @@ class UninstallTest(ShippingTestCase):
         self.install()
         self.put_user_data()
         # What is not Setup's: a file of the user's in the program folder, another program's
-        # shortcut and start entry; and the policy values of a program ended while locked.
+        # shortcut and start entry, and an administrator's policy value.
         with open(os.path.join(self.install_dir, "notes.txt"), "w") as f:
             f.write("mine\n")
         with open(os.path.join(self.start_menu, "Other.lnk"), "wb") as f:
             f.write(b"not ours")
         self.prefix.reg_set(RUN_KEY, "Other", "other.exe")
-        for key, value in POLICY_VALUES:
-            self.prefix.reg_set(key, value, 1, kind="REG_DWORD")
+        admin_key, admin_value = POLICY_VALUES[1]
+        self.prefix.reg_set(admin_key, admin_value, 1, kind="REG_DWORD")
         self.start_installed_program()
 
         self.quiet_uninstall()
@@ -246,10 +246,28 @@ class UninstallTest(ShippingTestCase):
         self.assertEqual(reg_values(self.prefix, RUN_KEY).get("Other"), "other.exe")
         self.assertNotIn(RUN_VALUE, reg_values(self.prefix, RUN_KEY))
         self.assertEqual(reg_values(self.prefix, UNINSTALL_KEY), {})
-        for key, value in POLICY_VALUES:
-            self.assertEqual(self.prefix.reg_query(key, value), "0x0", value)
+        self.assertEqual(self.prefix.reg_query(admin_key, admin_value), "0x1", "the administrator's value stays")
         self.assertTrue(os.path.isfile(os.path.join(self.doc_folder, "log.txt")))
         self.assertEqual(self.prefix.reg_query(PASSWORD_KEY, "inquiry"), PASSWORD_VALUE)
+
+    def test_uninstall_puts_back_what_the_lock_of_a_program_ended_while_locked_switched(self):
+        self.install()
+        # Before the lock: one value an administrator set to 0, the other three absent.
+        before_key, before_value = POLICY_VALUES[0]
+        self.prefix.reg_set(before_key, before_value, 0, kind="REG_DWORD")
+        # The phone away (a phone on the desk would unlock at once), no lock by absence yet.
+        self.start_installed_program(world=PHONE_AWAY, LockTimePhone=9)
+        self.pick("Lock")
+        for key, value in POLICY_VALUES:
+            self.wait_registry(key, value, "0x1")
+        self.prefix.wine(["taskkill", "/f", "/im", "fernshade.exe"])  # the program dies, locked
+        self.wait_exit(timeout=20)
+        self.assertEqual(self.prefix.reg_query(before_key, before_value), "0x1")
+
+        self.quiet_uninstall()
+        self.assertEqual(self.prefix.reg_query(before_key, before_value), "0x0")
+        for key, value in POLICY_VALUES[1:]:
+            self.assertIsNone(self.prefix.reg_query(key, value), value)
 
     def test_with_the_box_ticked_the_data_and_password_go_too(self):
         self.install()

@@ -1,5 +1,6 @@
-// The policy values written around a lock, over an in-memory registry.
+// The desktop values of the first run, over an in-memory registry.
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -46,22 +47,7 @@ private:
     }
 };
 
-// Spelt out, not shared with the code: a value under the wrong key is a way around the cover.
-const std::string kSystem = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System\\";
-const std::string kExplorer = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\";
 const std::string kDesktop = "HKCU\\Control Panel\\Desktop\\";
-
-TEST(PolicySwitches, LockWritesAllFourInOrderAndUnlockClearsThem) {
-    MemoryRegistry registry;
-    applyLockPolicies(registry);
-    EXPECT_THAT(registry.writes, ElementsAre(kSystem + "DisableLockWorkstation:D=1", kSystem + "DisableTaskMgr:D=1",
-                                             kSystem + "DisableChangePassword:D=1", kExplorer + "NoLogOff:D=1"));
-
-    registry.writes.clear();
-    clearLockPolicies(registry);
-    EXPECT_THAT(registry.writes, ElementsAre(kSystem + "DisableLockWorkstation:D=0", kSystem + "DisableTaskMgr:D=0",
-                                             kSystem + "DisableChangePassword:D=0", kExplorer + "NoLogOff:D=0"));
-}
 
 TEST(PolicySwitches, ScreenSaverPasswordIsSwitchedOffOnlyWhenItReadsOne) {
     struct Case {

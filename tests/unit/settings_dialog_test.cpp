@@ -130,10 +130,6 @@ Settings storedSettings() {
 class SettingsDialog : public ::testing::Test {
 protected:
     SettingsDialog() { fs::create_directories(root_ / "doc"); }
-    ~SettingsDialog() override {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
     std::string stored(SideFile file) {
         std::ifstream in(folder_.sideFilePath(file), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -144,7 +140,8 @@ protected:
         return record;
     }
 
-    fs::path root_ = uniqueTempFolder("settings-dialog");
+    TempFolder temp_{"settings-dialog"};
+    fs::path root_ = temp_.path();
     DataFolder folder_{root_};
     Settings current = storedSettings();
     RecordingView view;

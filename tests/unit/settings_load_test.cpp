@@ -33,7 +33,10 @@ public:
         record("registry " + hive + "\\" + key + " " + name + "=" + data);
     }
     void listenOnMouseNow(bool on) override { record(on ? "listen on" : "listen off"); }
-    void showPasswordWindow() override { record("password window"); }
+    bool showPasswordWindow() override {
+        record("password window");
+        return !quitAtPassword;
+    }
     void showInstallationFinished() override { record("installation finished"); }
     void disableScreensaverPassword() override { record("screensaver password off"); }
 
@@ -42,6 +45,7 @@ public:
     std::vector<std::string> calls;
     std::vector<std::uintmax_t> settingsSizeAtCall;  // -1 when the file is missing
     std::set<std::string> failing;
+    bool quitAtPassword = false;
 
 private:
     void record(const std::string& call) {
@@ -228,6 +232,37 @@ TEST_F(LoadSettings, AFailedFirstRunWriteStillEndsTheSequence) {
     EXPECT_TRUE(outcome.firstRunSequenceRan);
     EXPECT_FALSE(outcome.recordWritten);
     EXPECT_EQ(recorder_.calls, kFirstRunCalls);
+}
+
+TEST_F(LoadSettings, EndingAtTheFirstRunPasswordLeavesNoRecordAndTheFirstRunComesBack) {
+    for (const bool existingFile : {false, true}) {
+        SCOPED_TRACE(existingFile ? "a record with FirstRun due" : "no settings file");
+        if (existingFile) {
+            SettingsRecord due = defaultSettingsRecord();
+            due.LockTimePhone = 7;
+            storeRecord(due);
+        }
+        recorder_.calls.clear();
+        recorder_.quitAtPassword = true;
+        const SettingsLoadOutcome outcome = load();
+        EXPECT_TRUE(outcome.firstRunAbandoned);
+        EXPECT_FALSE(outcome.recordWritten);
+        // Nothing after the password window runs: no installation window, no record.
+        ASSERT_FALSE(recorder_.calls.empty());
+        EXPECT_EQ(recorder_.calls.back(), "password window");
+        std::error_code ec;
+        const auto size = fs::file_size(folder_.settingsPath(), ec);
+        EXPECT_EQ(ec ? 0u : size, existingFile ? 90u : 0u) << "no record is written";
+
+        recorder_.quitAtPassword = false;
+        recorder_.calls.clear();
+        EXPECT_TRUE(load().firstRunSequenceRan) << "the next start runs the first run again";
+        EXPECT_EQ(storedRecord().FirstRun, 0);
+        if (existingFile) {
+            EXPECT_EQ(storedRecord().LockTimePhone, 7);
+        }
+        fs::remove(folder_.settingsPath());
+    }
 }
 
 }  // namespace

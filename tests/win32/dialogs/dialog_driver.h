@@ -125,7 +125,8 @@ public:
     }
 
     // Reads the box's text and icon, then presses its OK button.
-    MessageBoxSeen readAndClose(HWND dialog) const {
+    // Reads the message box over `dialog` and answers it with the button `answer`.
+    MessageBoxSeen readAndClose(HWND dialog, const char* answer = "OK") const {
         MessageBoxSeen seen;
         HWND box = waitForMessageBox(dialog);
         if (!box) return seen;
@@ -141,7 +142,7 @@ public:
                 seen.text = textOf(child);
             }
         }
-        click(childByCaption(box, "Button", "OK"));
+        click(childByCaption(box, "Button", answer));
         waitGone(box);
         return seen;
     }

@@ -14,6 +14,7 @@
 namespace fernshade::testing {
 namespace {
 
+using win32::FirstRunPasswordResult;
 using win32::showFirstRunPasswordDialog;
 
 class RecordingAlert final : public PasswordAlertPort {
@@ -71,7 +72,8 @@ struct Attempt {
 };
 
 // Types both boxes, presses "Set Password...", reads and closes the message.
-Attempt attempt(const DialogDriver& driver, HWND dialog, const std::string& password, const std::string& confirmation) {
+Attempt attempt(const DialogDriver& driver, HWND dialog, const std::string& password, const std::string& confirmation,
+                const char* answer = "OK") {
     Attempt seen;
     HWND newBox = childOfClass(dialog, "Edit", 0);
     HWND confirmBox = childOfClass(dialog, "Edit", 1);
@@ -83,7 +85,7 @@ Attempt attempt(const DialogDriver& driver, HWND dialog, const std::string& pass
     seen.buttonEnabledDuringBox = IsWindowEnabled(button);
     seen.newAfter = textOf(newBox);
     seen.confirmAfter = textOf(confirmBox);
-    seen.box = driver.readAndClose(dialog);
+    seen.box = driver.readAndClose(dialog, answer);
     seen.dialogStays = box && DialogDriver::settle(newBox) && IsWindowVisible(dialog);
     return seen;
 }
@@ -138,15 +140,16 @@ TEST_F(FirstRunPasswordTest, RefusesBadInputThenStoresTheFirstPassword) {
     EXPECT_TRUE(alert.messages.empty());
 }
 
-TEST_F(FirstRunPasswordTest, APasswordThatCannotBeStoredIsReportedAndTheDialogStays) {
+TEST_F(FirstRunPasswordTest, APasswordThatCannotBeStoredMayBeTriedAgain) {
     settings.refuse = true;
     Attempt refused;
     Attempt accepted;
-    withDriver([&] { showFirstRunPasswordDialog(nullptr, store); },
+    FirstRunPasswordResult result = FirstRunPasswordResult::NotShown;
+    withDriver([&] { result = showFirstRunPasswordDialog(nullptr, store); },
                [&](DialogDriver& driver) {
                    HWND dialog = driver.waitForDialog();
                    if (!dialog) return;
-                   refused = attempt(driver, dialog, "Secret2", "Secret2");
+                   refused = attempt(driver, dialog, "Secret2", "Secret2", "&Retry");
                    settings.refuse = false;
                    accepted = attempt(driver, dialog, "Secret3", "Secret3");
                    rescue(driver, dialog);
@@ -158,8 +161,30 @@ TEST_F(FirstRunPasswordTest, APasswordThatCannotBeStoredIsReportedAndTheDialogSt
     EXPECT_EQ(refused.newAfter, "");
     EXPECT_EQ(accepted.box.text, "Password changed");
     EXPECT_FALSE(accepted.dialogStays);
+    EXPECT_EQ(result, FirstRunPasswordResult::PasswordSet);
     EXPECT_TRUE(store.isUserPassword("Secret3"));
     EXPECT_NE(storedValue(), "");
+}
+
+// Start-up must never be held by a password that cannot be stored.
+TEST_F(FirstRunPasswordTest, APasswordThatCannotBeStoredLetsTheUserEndTheProgram) {
+    settings.refuse = true;
+    Attempt refused;
+    FirstRunPasswordResult result = FirstRunPasswordResult::NotShown;
+    bool gone = false;
+    withDriver([&] { result = showFirstRunPasswordDialog(nullptr, store); },
+               [&](DialogDriver& driver) {
+                   HWND dialog = driver.waitForDialog();
+                   if (!dialog) return;
+                   refused = attempt(driver, dialog, "Secret5", "Secret5", "Cancel");
+                   gone = DialogDriver::waitGone(dialog);
+                   settings.refuse = false;
+                   rescue(driver, dialog);
+               });
+    EXPECT_EQ(refused.box.text, kPasswordNotSaved);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(result, FirstRunPasswordResult::Quit);
+    EXPECT_EQ(storedValue(), "");
 }
 
 TEST_F(FirstRunPasswordTest, HasNoWayOutButAPassword) {

@@ -750,20 +750,34 @@ TEST_F(KeyblockHooks, ActivityIsReportedOnceWhileListening)
     EXPECT_NE(api_.activity(), 0);
 }
 
-TEST_F(KeyblockHooks, NoActivityWhileNotListening)
+// Windows' own lock leaves listening off while the user works on afterwards:
+// that work is activity all the same, or the inactivity lock would come
+// while the user types.
+TEST_F(KeyblockHooks, ActivityIsCountedWhetherListeningOrNot)
 {
-    api_.blockKey(-1);  // blocking alone does not listen
+    api_.activity();  // whatever the set-up typed
     HookDesk::sendKeys({'K'});
+    ASSERT_TRUE(desk_->settle());
+    EXPECT_NE(api_.activity(), 0) << "a key while not listening";
+    EXPECT_EQ(api_.activity(), 0) << "the report clears the flag";
+
+    // Waited for without the marker key, which would count as activity itself.
+    // Not the first spot: an earlier test may have left the mouse there.
+    nextSpot();
     const POINT at = nextSpot();
     HookDesk::moveMouseTo(at.x, at.y);
-    ASSERT_TRUE(desk_->settle());
-    EXPECT_EQ(api_.activity(), 0);
+    ASSERT_TRUE(desk_->waitFor(Target::Cover, WM_MOUSEMOVE, 1));
+    EXPECT_NE(api_.activity(), 0) << "a mouse move while not listening";
 
-    // Input of an earlier listening spell does not count in the next one.
-    api_.listenOnMouseNow(-1);
+    api_.blockKey(-1);  // blocking alone does not listen
     HookDesk::sendKeys({'K'});
     ASSERT_TRUE(desk_->settle());
-    api_.listenOnMouseNow(0);
+    EXPECT_NE(api_.activity(), 0) << "a key while blocking";
+    api_.blockKey(0);
+
+    // Switching listening on starts a fresh count: input from before does not carry over.
+    HookDesk::sendKeys({'K'});
+    ASSERT_TRUE(desk_->settle());
     api_.listenOnMouseNow(-1);
     EXPECT_EQ(api_.activity(), 0);
 }
