@@ -14,10 +14,11 @@ using std::chrono::seconds;
 
 milliseconds atLeastOne(std::uint8_t count, milliseconds unit) { return unit * std::max<int>(count, 1); }
 
-// Ranks of a candidate page. The first two go before anything else; from the
-// third on the due time decides, the rank only breaks a tie.
+// Ranks of a candidate page. The first three go before anything else; from
+// kPresent on the due time decides, the rank only breaks a tie.
 constexpr int kRecheck = 0;
 constexpr int kUnpaged = 1;
+constexpr int kLately = 1;
 constexpr int kPresent = 2;
 constexpr int kAbsent = 3;
 
@@ -70,10 +71,25 @@ bool PagingSchedule::anyPresentOwed() const {
                        [](const Target& t) { return t.known == Known::Present && t.owed; });
 }
 
+bool PagingSchedule::anyPresent() const {
+    return std::any_of(targets_.begin(), targets_.end(), [](const Target& t) { return t.known == Known::Present; });
+}
+
+bool PagingSchedule::lostLately(const Target& target) const {
+    return target.answeredAt != PagingInstant{} && target.lastEnd - target.answeredAt <= times_.answerLifetime;
+}
+
 // An absent or new phone waits while a present one has not had its page since
 // the last page of an absent or new phone: so a present phone is paged between
-// any two of the long, failing pages, and its answer stays fresh.
-std::optional<PagingSchedule::Candidate> PagingSchedule::candidate(const Target& target, bool presentOwed) const {
+// any two of the long, failing pages, and its answer stays fresh. While a
+// phone is present the user is there, and an absent phone is paged only every
+// absentRetry, leaving the radio to the present phones, whose pages notice a
+// leave. While none is present the radio has nothing else to do: absent
+// phones are paged back to back, in turn, so that a returning phone is heard
+// within about one page. A phone that answered lately goes before the others:
+// its lost pages are the ones that could lock the desktop under its owner.
+std::optional<PagingSchedule::Candidate> PagingSchedule::candidate(const Target& target, bool presentOwed,
+                                                                   bool somePresent) const {
     switch (target.known) {
     case Known::Unpaged:
         if (presentOwed) return std::nullopt;
@@ -84,6 +100,8 @@ std::optional<PagingSchedule::Candidate> PagingSchedule::candidate(const Target&
     case Known::Absent:
         if (target.retrySoon) return Candidate{kRecheck, PagingInstant::min()};
         if (presentOwed) return std::nullopt;
+        if (lostLately(target)) return Candidate{kLately, target.lastEnd};
+        if (!somePresent) return Candidate{kAbsent, target.lastEnd};
         return Candidate{kAbsent, target.lastEnd + times_.absentRetry};
     }
     return std::nullopt;
@@ -92,9 +110,10 @@ std::optional<PagingSchedule::Candidate> PagingSchedule::candidate(const Target&
 std::optional<PagingInstant> PagingSchedule::nextDue() const {
     if (underWay_) return std::nullopt;
     const bool presentOwed = anyPresentOwed();
+    const bool somePresent = anyPresent();
     std::optional<PagingInstant> earliest;
     for (const Target& target : targets_) {
-        const auto c = candidate(target, presentOwed);
+        const auto c = candidate(target, presentOwed, somePresent);
         if (c && (!earliest || c->due < *earliest)) earliest = c->due;
     }
     if (earliest && radioGone_) earliest = std::max(*earliest, radioGoneAt_ + times_.absentRetry);
@@ -105,12 +124,13 @@ std::optional<std::string> PagingSchedule::startNextPage(PagingInstant now) {
     if (underWay_) return std::nullopt;
     if (radioGone_ && now < radioGoneAt_ + times_.absentRetry) return std::nullopt;
     const bool presentOwed = anyPresentOwed();
+    const bool somePresent = anyPresent();
     Target* best = nullptr;
     std::tuple<int, PagingInstant, int> bestKey{};
     for (Target& target : targets_) {
-        const auto c = candidate(target, presentOwed);
+        const auto c = candidate(target, presentOwed, somePresent);
         if (!c || c->due > now) continue;
-        const std::tuple<int, PagingInstant, int> key{std::min(c->rank, kPresent), c->due, c->rank};
+        const std::tuple<int, PagingInstant, int> key{c->rank < kPresent ? c->rank : kPresent, c->due, c->rank};
         if (!best || key < bestKey) {
             best = &target;
             bestKey = key;
@@ -130,8 +150,8 @@ std::optional<std::string> PagingSchedule::startNextPage(PagingInstant now) {
     return best->address;
 }
 
-void PagingSchedule::finishPage(const std::string& address, PageResult result, PagingInstant now) {
-    if (!underWay_ || *underWay_ != address) return;
+bool PagingSchedule::finishPage(const std::string& address, PageResult result, PagingInstant now) {
+    if (!underWay_ || *underWay_ != address) return false;
     underWay_.reset();
 
     if (result == PageResult::RadioGone) {
@@ -147,22 +167,25 @@ void PagingSchedule::finishPage(const std::string& address, PageResult result, P
             radioGone_ = true;
         }
         radioGoneAt_ = now;
-        return;
+        return false;
     }
 
-    if (radioGone_) radioReturned(now);
     Target* target = find(address);
-    if (!target) return;
+    const bool seenBefore = target && counted(*target, now);
+    if (radioGone_) radioReturned(now);
+    if (!target) return false;
     target->lastEnd = now;
     target->recheckFirst = false;
     if (result == PageResult::Present) {
         target->known = Known::Present;
         target->answeredAt = now;
+        target->retrySoon = false;
     } else {
         target->retrySoon = target->known == Known::Present;
         target->known = Known::Absent;
         target->owed = false;
     }
+    return counted(*target, now) != seenBefore;
 }
 
 // The phones frozen in the passes stay present, as if they had just answered,
@@ -180,14 +203,16 @@ bool PagingSchedule::answerCounts(const Target& target, PagingInstant now) const
     return target.known == Known::Present && now - target.answeredAt <= times_.answerLifetime;
 }
 
+bool PagingSchedule::counted(const Target& target, PagingInstant now) const {
+    if (radioGone_) return std::find(frozen_.begin(), frozen_.end(), target.address) != frozen_.end();
+    return answerCounts(target, now);
+}
+
 SeenPhones PagingSchedule::pass(PagingInstant now) const {
     SeenPhones seen;
     seen.radioGone = radioGone_;
     for (const Target& target : targets_) {
-        const bool counted = radioGone_
-                                 ? std::find(frozen_.begin(), frozen_.end(), target.address) != frozen_.end()
-                                 : answerCounts(target, now);
-        if (counted) seen.addresses.push_back(target.text);
+        if (counted(target, now)) seen.addresses.push_back(target.text);
     }
     return seen;
 }

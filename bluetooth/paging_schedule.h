@@ -40,10 +40,12 @@ using PagingInstant = std::chrono::steady_clock::time_point;
 struct PagingTimes {
     // A pass comes this often, and a present phone is paged at most this often.
     std::chrono::milliseconds passInterval{1000};
-    // An absent phone is paged again this long after its last page ended; this
-    // is also how often a vanished radio is looked for. A phone whose page
-    // fails right after it answered is tried once more at once: one page lost
-    // to interference should not cost a long gap.
+    // While some chosen phone is present, an absent phone is paged again this
+    // long after its last page ended, so that the present phones keep the
+    // radio; while none is, absent phones are paged back to back. This is also
+    // how often a vanished radio is looked for. A phone whose page fails
+    // within answerLifetime of its last answer is tried again without this
+    // wait: pages lost to interference should not cost a long gap.
     std::chrono::milliseconds absentRetry{7000};
     // A phone's last answer stops counting after this long without a new one:
     // the bound for a page that never ends. Below about 10 s a present phone
@@ -94,8 +96,11 @@ public:
     // way or when there is no phone to page.
     std::optional<PagingInstant> nextDue() const;
     // The end of the page under way; a result for any other address is ignored.
-    // The page's phone may have left the targets meanwhile.
-    void finishPage(const std::string& address, PageResult result, PagingInstant now);
+    // The page's phone may have left the targets meanwhile. True when the
+    // page took the phone into the passes or out of them: news worth a pass
+    // at once rather than at the next regular one, up to a pass interval
+    // later (a returning user is waiting for it; so is the lock delay).
+    bool finishPage(const std::string& address, PageResult result, PagingInstant now);
     bool pageUnderWay() const { return underWay_.has_value(); }
 
     // The phones seen recently: answered their last page, that answer not
@@ -124,9 +129,14 @@ private:
     };
 
     Target* find(const std::string& address);
-    std::optional<Candidate> candidate(const Target& target, bool presentOwed) const;
+    std::optional<Candidate> candidate(const Target& target, bool presentOwed, bool somePresent) const;
     bool anyPresentOwed() const;
+    bool anyPresent() const;
+    // Failed its last page less than answerLifetime after its last answer.
+    bool lostLately(const Target& target) const;
     bool answerCounts(const Target& target, PagingInstant now) const;
+    // In the pass at `now`.
+    bool counted(const Target& target, PagingInstant now) const;
     void radioReturned(PagingInstant now);
 
     PagingTimes times_;

@@ -51,7 +51,16 @@ void PagingService::pagingLoop() noexcept {
             lock.unlock();
             const PageResult result = pageSafely(*address);
             lock.lock();
-            schedule_.finishPage(*address, result, Clock::now());
+            const auto now = Clock::now();
+            // A phone that joins or leaves the passes is raised at once: a user
+            // who has just come back should not wait for the next regular pass.
+            if (schedule_.finishPage(*address, result, now) && sink_) {
+                try {
+                    sink_->deliver(passAt(now));
+                } catch (...) {
+                    // The next regular pass carries the phone all the same.
+                }
+            }
             ++pagesDone_;
             continue;
         }
@@ -63,12 +72,8 @@ void PagingService::pagingLoop() noexcept {
     }
 }
 
-wcl::SearchPass PagingService::currentPass() {
-    SeenPhones seen;
-    {
-        std::lock_guard lock(mutex_);
-        seen = schedule_.pass(Clock::now());
-    }
+wcl::SearchPass PagingService::passAt(PagingInstant now) {
+    SeenPhones seen = schedule_.pass(now);
     wcl::SearchPass pass;
     pass.radioGone = seen.radioGone;
     for (std::string& address : seen.addresses) pass.devices.add(wcl::Device{std::move(address), {}, {}});
@@ -86,6 +91,7 @@ void PagingService::runProximity(const wcl::ProximityOptions& options, const wcl
         schedule_.beginRun(Clock::now());
         if (!thread_.joinable()) thread_ = std::thread(&PagingService::pagingLoop, this);
         running_ = true;
+        sink_ = &sink;
     }
     wake_.notify_all();
 
@@ -95,6 +101,7 @@ void PagingService::runProximity(const wcl::ProximityOptions& options, const wcl
         ~EndRun() {
             std::lock_guard lock(service.mutex_);
             service.running_ = false;
+            service.sink_ = nullptr;
         }
     } endRun{*this};
 
@@ -106,7 +113,12 @@ void PagingService::runProximity(const wcl::ProximityOptions& options, const wcl
             }
             wake_.notify_all();
         }
-        sink.deliver(currentPass());
+        {
+            // Delivered under the lock, so that passes from this thread and
+            // the paging thread reach the sender in the order they were taken.
+            std::lock_guard lock(mutex_);
+            sink.deliver(passAt(Clock::now()));
+        }
         if (!stop.sleepFor(times.passInterval)) return;
     }
 }

@@ -27,8 +27,9 @@ public:
     PagingService& operator=(const PagingService&) = delete;
 
     // A RadioBackend::runProximity: pages while it runs, delivers a pass at
-    // once and then every pass interval, takes a changed target list at the
-    // next pass, and returns as soon as `stop` is requested. One run at a time.
+    // once and then every pass interval, and one more whenever a page takes a
+    // phone into the passes or out of them; takes a changed target list at the next pass, and returns as
+    // soon as `stop` is requested. One run at a time.
     // Throws std::system_error when the paging thread cannot be made.
     void runProximity(const wcl::ProximityOptions& options, const wcl::ProximityTargets& targets,
                       wcl::PassSink& sink, const wcl::StopSignal& stop);
@@ -40,7 +41,8 @@ public:
 private:
     void pagingLoop() noexcept;
     PageResult pageSafely(const std::string& address) noexcept;
-    wcl::SearchPass currentPass();
+    // The pass at `now`; the lock is held.
+    wcl::SearchPass passAt(PagingInstant now);
 
     Pager& pager_;
     const std::optional<PagingTimes> fixedTimes_;
@@ -49,6 +51,7 @@ private:
     PagingSchedule schedule_;
     bool running_ = false;
     bool quitting_ = false;
+    wcl::PassSink* sink_ = nullptr;  // the running run's, for the passes of news
     std::uint64_t pagesDone_ = 0;
     std::thread thread_;
 };

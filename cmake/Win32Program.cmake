@@ -1,6 +1,19 @@
 # The Windows side: the hook library, the adapters, and the two programs,
 # written straight into the program-folder layout under FERNSHADE_DIST_DIR.
 
+# The programs and the hook library are stripped once linked. Their debug
+# information stays in the build tree, in symbols/<file>.debug, which the
+# stripped file names in its .gnu_debuglink section for a debugger to load.
+set(FERNSHADE_SYMBOLS_DIR "${CMAKE_BINARY_DIR}/symbols")
+function(fernshade_strip target)
+    set(debug "${FERNSHADE_SYMBOLS_DIR}/$<TARGET_FILE_NAME:${target}>.debug")
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${FERNSHADE_SYMBOLS_DIR}"
+        COMMAND ${CMAKE_OBJCOPY} --only-keep-debug "$<TARGET_FILE:${target}>" "${debug}"
+        COMMAND ${CMAKE_OBJCOPY} --strip-all "--add-gnu-debuglink=${debug}" "$<TARGET_FILE:${target}>"
+        VERBATIM)
+endfunction()
+
 add_library(keyblock SHARED
     lockscreen/keyblock/keyblock.cpp
     lockscreen/keyblock/keyblock.def)
@@ -12,6 +25,16 @@ set_target_properties(keyblock PROPERTIES
 # Exports by the plain names of the .def file, not stdcall-decorated ones.
 target_link_options(keyblock PRIVATE -Wl,--kill-at -Wl,--enable-stdcall-fixup)
 target_link_libraries(keyblock PRIVATE user32)
+# The key rules are the portable core's, header only: the library links nothing of it.
+target_include_directories(keyblock PRIVATE "${CMAKE_SOURCE_DIR}")
+# Sections start on page boundaries in the file too, so Wine maps the library
+# instead of copying it into private memory of every process the hook reaches.
+target_link_options(keyblock PRIVATE -Wl,--file-alignment=4096)
+# The hooks use no exceptions, type information or C++ library code: linked as
+# C, the library carries none of the C++ runtime.
+target_compile_options(keyblock PRIVATE -fno-exceptions -fno-rtti)
+set_target_properties(keyblock PROPERTIES LINKER_LANGUAGE C)
+fernshade_strip(keyblock)
 
 set(FERNSHADE_WIN32_SOURCES)
 foreach(dir IN LISTS FERNSHADE_SUBSYSTEMS)
@@ -36,6 +59,7 @@ foreach(program fernshade fernshade-sim)
     target_include_directories(${program} PRIVATE "${CMAKE_SOURCE_DIR}/resources")
     set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${FERNSHADE_DIST_DIR}")
     add_dependencies(${program} keyblock)
+    fernshade_strip(${program})
 endforeach()
 
 # The cover's two pictures lie in the program folder.
@@ -55,3 +79,11 @@ add_dependencies(fernshade-sim program_pictures)
 
 # Version resources and the help file.
 include(cmake/Shipping.cmake)
+
+# Every build prints the size of each shipped file; the test fails one over its limit.
+add_custom_target(shipped_sizes ALL
+    COMMAND ${CMAKE_COMMAND} "-DDIR=${FERNSHADE_DIST_DIR}" -P "${CMAKE_SOURCE_DIR}/cmake/shipped_sizes.cmake"
+    VERBATIM)
+add_dependencies(shipped_sizes fernshade fernshade-sim keyblock program_pictures help_file)
+add_test(NAME win32.shipped_sizes
+    COMMAND ${CMAKE_COMMAND} "-DDIR=${FERNSHADE_DIST_DIR}" -DCHECK=ON -P "${CMAKE_SOURCE_DIR}/cmake/shipped_sizes.cmake")

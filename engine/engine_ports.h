@@ -145,6 +145,9 @@ public:
     virtual std::string showAccessPrompt() = 0;
     // A message box with the information icon; returns when it is closed.
     virtual void showInformation(const std::string& text) = 0;
+    // Lets `milliseconds` pass before a typed password is checked, the
+    // program's windows still answering.
+    virtual void waitBeforeCheck(std::uint32_t milliseconds) { (void)milliseconds; }
 };
 
 }  // namespace fernshade

@@ -42,6 +42,7 @@ void LockSequences::unlockComputer() {
     ports_.cover.showCursor(true);
     ports_.sideActions.playActionSound();
     attempts_.failedPasswords = 0;
+    attempts_.brake.reset();
     ports_.sideActions.monitorOn();  // whatever TurnOffMonitor says
     ports_.sideActions.executeFile(settings_.ActionUnlock);
 }

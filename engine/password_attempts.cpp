@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/protection_engine.h"
+#include "security/password_text.h"
 
 namespace fernshade {
 
@@ -25,6 +26,7 @@ PasswordAttempts::PasswordAttempts(const Settings& settings, PasswordAttemptsPor
     : settings_(settings), ports_(ports) {}
 
 void PasswordAttempts::wrongCoverPassword() {
+    brake.wrongPassword();
     ports_.log.writeLog(kPasswordFailed);
     if (settings_.LogonSecurity != 1) return;
     ++failedPasswords;
@@ -39,6 +41,7 @@ void PasswordAttempts::wrongCoverPassword() {
 }
 
 void PasswordAttempts::wrongAccessPassword() {
+    brake.wrongPassword();
     ignoringErrors([&] { ports_.log.writeLog(kPasswordFailed); });
     if (settings_.LogonSecurity != 1) {
         ignoringErrors([&] { ports_.prompt.showInformation("Incorrect password!"); });
@@ -71,15 +74,20 @@ bool PasswordAttempts::askAccessPassword() noexcept {
         answered = true;
     });
     if (answered) {
+        // After a run of wrong passwords the check waits; Cancel is no guess.
+        if (entered != kCancelAnswer && brake.waitBeforeCheckMs() > 0)
+            ignoringErrors([&] { ports_.prompt.waitBeforeCheck(brake.waitBeforeCheckMs()); });
         bool right = false;
         ignoringErrors([&] { right = ports_.password.isUserPassword(entered); });
         if (right) {
             failedPasswords = 0;
+            brake.reset();
             accepted = true;
         } else if (entered != kCancelAnswer) {
             wrongAccessPassword();
         }
     }
+    wipePassword(entered);
     ignoringErrors([&] { ports_.hooks.listenOnMouseNow(true); });
     if (engine_) engine_->dialogOpen = false;
     return accepted;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/engine_ports.h"
+#include "engine/guessing_brake.h"
 #include "settings/settings.h"
 
 namespace fernshade {
@@ -38,6 +39,8 @@ public:
 
     // Wrong passwords since the last right one or unlock, both places together.
     std::int32_t failedPasswords = 0;
+    // The same run, counted whatever LogonSecurity says: it slows the checks.
+    GuessingBrake brake;
 
 private:
     void wrongAccessPassword();

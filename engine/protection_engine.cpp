@@ -1,6 +1,9 @@
 #include "engine/protection_engine.h"
 
 #include <array>
+#include <string>
+
+#include "security/password_text.h"
 
 namespace fernshade {
 
@@ -196,7 +199,16 @@ ProtectionState ProtectionEngine::handleLocked(StateEvent event) {
         }
         if (event.code == EventCode::COMMAND &&
             event.arg == static_cast<std::int16_t>(Command::PASSWORD_KEY) && event.key == kEnterKey) {
-            if (ports_.password.isUserPassword(ports_.cover.passwordText())) {
+            std::string typed = ports_.cover.passwordText();
+            bool right = false;
+            try {
+                right = ports_.password.isUserPassword(typed);
+            } catch (...) {
+                wipePassword(typed);
+                throw;
+            }
+            wipePassword(typed);
+            if (right) {
                 ports_.locking.unlockComputer();
                 startInactivityWatch();
                 ports_.cover.clearPasswordText();

@@ -28,7 +28,20 @@ start_x_session() {  # state folder
         timeout 60 wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d "" /f >/dev/null 2>&1
     fi
     wineserver -p >/dev/null 2>&1 &
+    program_windows_unmanaged
     return 0
+}
+
+# Wine 8 asks the window manager for nothing when a program activates one of
+# its windows: the cover would be Wine's foreground window while the X focus,
+# and with it the real keyboard, stays with the window behind. Windows the
+# window manager leaves alone get the X focus from Wine itself.
+program_windows_unmanaged() {
+    local exe
+    for exe in fernshade.exe fernshade-sim.exe; do
+        timeout 60 wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$exe\\X11 Driver" /v Managed /d N /f \
+            >/dev/null 2>&1
+    done
 }
 
 stop_x_session() {

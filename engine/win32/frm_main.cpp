@@ -9,9 +9,11 @@
 #include "bluetooth/phone_targets.h"
 #include "bluetooth/stack_detection.h"
 #include "bluetooth/win32/window_dispatcher.h"
+#include "engine/win32/one_copy.h"
 #include "engine/start_mode.h"
 #include "ui/win32/resource_ids.h"
 #include "firstrun/win32/installation_finished.h"
+#include "lockscreen/win32/program_windows.h"
 #include "lockscreen/policy_switches.h"
 #include "security/win32/access_prompt.h"
 #include "security/first_run_password_rules.h"
@@ -276,8 +278,20 @@ LRESULT FrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// A tray command must not run under the cover or under a window of the
+// program that waits for the user: Exit would destroy frmMain beneath it.
+bool FrmMain::trayCommandsRefused() {
+    if (ending_ || cover_.coverUp()) return true;
+    const HWND open = openProgramWindow(hwnd());
+    if (!open && IsWindowEnabled(hwnd())) return false;
+    if (open) SetForegroundWindow(open);  // show the user what waits for them
+    return true;
+}
+
 void FrmMain::onTrayNotify(LPARAM event) {
-    switch (static_cast<UINT>(event)) {
+    const UINT action = static_cast<UINT>(event);
+    if ((action == WM_LBUTTONDBLCLK || action == WM_RBUTTONUP) && trayCommandsRefused()) return;
+    switch (action) {
     case WM_LBUTTONDBLCLK:
         if (currentSettings.Active == 1 && !engine_.dialogOpen) lockCommand();
         break;
@@ -304,6 +318,7 @@ void FrmMain::showTrayMenu() {
 }
 
 void FrmMain::onMenuCommand(MenuCommand command) {
+    if (trayCommandsRefused()) return;
     switch (command) {
     case MenuCommand::Exit: exitCommand(); break;
     case MenuCommand::Settings: settingsCommand(); break;
@@ -471,6 +486,8 @@ void FrmMain::showInformation(const std::string& text) {
     win32::showMessage(nullptr, text, MB_OK | MB_ICONINFORMATION);
 }
 
+void FrmMain::waitBeforeCheck(std::uint32_t milliseconds) { pumpingWait(milliseconds); }
+
 void FrmMain::showMessage(const std::string& text) { win32::showMessage(nullptr, text, MB_OK); }
 
 bool FrmMain::showPasswordWindow() {
@@ -534,6 +551,11 @@ int runProgram(ProgramParts parts) {
     std::vector<std::string> arguments;
     for (int i = 1; i < __argc; ++i) arguments.emplace_back(__argv[i] ? __argv[i] : "");
     if (startModeFor(arguments) == StartMode::RestoreAndExit) return restoreLockChangesAndExit();
+    OneCopy oneCopy;
+    if (!oneCopy.claim()) {
+        win32::showMessage(nullptr, kAlreadyRunningMessage, MB_OK | MB_ICONINFORMATION);
+        return 1;
+    }
     try {
         FrmMain frmMain(std::move(parts));
         frmMain.load();

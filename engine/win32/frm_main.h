@@ -147,6 +147,7 @@ public:
     // AccessPromptPort
     std::string showAccessPrompt() override;
     void showInformation(const std::string& text) override;
+    void waitBeforeCheck(std::uint32_t milliseconds) override;
     // LogPort
     void writeLog(std::string_view event) override;
     // ActiveSettingPort
@@ -182,6 +183,7 @@ private:
     void buildMenu();
     [[noreturn]] void fail(const std::string& message, UINT flags = MB_OK);
 
+    bool trayCommandsRefused();
     void onTrayNotify(LPARAM event);
     void onMenuCommand(MenuCommand command);
     void showTrayMenu();
@@ -217,7 +219,8 @@ private:
                        {[this](std::int16_t key) {
                             engine_.dispatchEvent(StateEvent::command(Command::PASSWORD_KEY, key));
                         },
-                        [this] { return engine_.protectionState == ProtectionState::LOCKED; }}};
+                        [this] { return engine_.protectionState == ProtectionState::LOCKED; },
+                        [this] { return attempts_.brake.waitBeforeCheckMs(); }}};
     SideActions sideActions_{currentSettings};
     HookWindow pctHook_{hooks_};
     TrayIcon tray_;

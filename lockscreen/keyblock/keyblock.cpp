@@ -3,24 +3,23 @@
 // The program installs KeyProc as a low-level keyboard hook (called on the
 // installing thread only) and MouseProc as a system-wide WH_MOUSE hook, which
 // Windows runs inside every GUI process of the same bitness. Everything the
-// mouse hook reads therefore lives in the shared section below; the hook
+// mouse hook reads therefore lives in the session's shared state below; the hook
 // procedures only read a few flags, post a message and return.
 
 #include <windows.h>
 
 #include <atomic>
-#include <bitset>
 #include <cstdint>
 
-#include "key_filter.h"
+#include "lockscreen/key_decisions.h"
 
 namespace {
 
-using fernshade::keyblock::leadsAwayFromCover;
+using fernshade::keyblock::KeyTracker;
 using fernshade::keyblock::Modifiers;
 
 // A handle as a fixed-width number: the 32- and 64-bit builds are separate
-// DLLs that never share a section, so each stores its own pointer width.
+// DLLs that never share their state, so each stores its own pointer width.
 using HandleBits = std::uintptr_t;
 
 struct SharedState {
@@ -37,60 +36,52 @@ struct SharedState {
 static_assert(std::atomic<HandleBits>::is_always_lock_free);
 static_assert(std::atomic<DWORD>::is_always_lock_free);
 
-// One copy for every process that has the DLL loaded. It must be constant-
-// initialised: a constructor would run again in each process that the mouse
-// hook is injected into and wipe the cover's settings.
-constinit SharedState shared __attribute__((section(".shared"), shared)) = {};
+// One copy for every process of this logon session that has the DLL loaded:
+// a named mapping in the session's own namespace ("Local\\"), so that another
+// user's session (after "Switch user") can neither read nor switch it. A PE
+// section marked shared would be one copy for the whole computer. The 32- and
+// 64-bit libraries lay the state out differently, so each has its own name.
+constexpr const char* kStateName = sizeof(void*) == 8 ? "Local\\Fernshade.keyblock.state.64"
+                                                       : "Local\\Fernshade.keyblock.state.32";
+
+// Where the state lives when the mapping cannot be had (then only this
+// process sees it). Zero bytes are a valid state, as in a fresh mapping.
+constinit SharedState processOnly = {};
+
+HANDLE stateMapping = nullptr;
+SharedState* mapped = nullptr;
+
+SharedState& mapSharedState() noexcept
+{
+    // Creates the mapping or opens the existing one; its default security is
+    // the creating user's.
+    stateMapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(SharedState),
+                                      kStateName);
+    if (stateMapping != nullptr)
+        mapped = static_cast<SharedState*>(
+            MapViewOfFile(stateMapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(SharedState)));
+    if (mapped == nullptr && stateMapping != nullptr) {
+        CloseHandle(stateMapping);
+        stateMapping = nullptr;
+    }
+    return mapped != nullptr ? *mapped : processOnly;
+}
+
+// Bound as the library is loaded into each process.
+SharedState& shared = mapSharedState();
 
 // A stream of mouse moves becomes at most one notice per this interval, so
 // the cover's queue is never flooded by a moving mouse.
 constexpr DWORD kMouseNoticeIntervalMs = 100;
 
-// What this hook has seen of each key, in order. Only the installing thread
-// runs KeyProc, so this is the process's own. Windows' key state can lag an
-// event or two behind the hook when input comes in a burst, so a key the hook
-// has seen is judged by what it saw; one it has not (held since before the
-// hook was installed) by Windows' state.
-class KeyTracker {
-public:
-    // Decided on the key-down; its key-up goes the same way, so Windows never
-    // gets a release without its press, nor keeps a key "held" whose release
-    // it never saw.
-    bool press(unsigned vk, bool swallow) noexcept
-    {
-        seen_[slot(vk)] = true;
-        down_[slot(vk)] = true;
-        swallowed_[slot(vk)] = swallow;
-        return swallow;
-    }
+bool windowsHolds(unsigned vk) noexcept
+{
+    return (GetAsyncKeyState(static_cast<int>(vk)) & 0x8000) != 0;
+}
 
-    bool release(unsigned vk) noexcept
-    {
-        const bool swallow = swallowed_[slot(vk)];
-        seen_[slot(vk)] = true;
-        down_[slot(vk)] = false;
-        swallowed_[slot(vk)] = false;
-        return swallow;
-    }
-
-    bool held(int vk) const noexcept
-    {
-        if (seen_[slot(vk)])
-            return down_[slot(vk)];
-        return (GetAsyncKeyState(vk) & 0x8000) != 0;
-    }
-
-    bool eitherHeld(int left, int right) const noexcept { return held(left) || held(right); }
-
-private:
-    static std::size_t slot(unsigned vk) noexcept { return vk & 0xFF; }
-
-    std::bitset<256> seen_;
-    std::bitset<256> down_;
-    std::bitset<256> swallowed_;
-};
-
-KeyTracker keys;
+// What this hook has seen of each key. Only the installing thread runs
+// KeyProc, so this is the process's own.
+KeyTracker keys{windowsHolds};
 
 // The hook may be handed a modifier without its side; track it by side.
 unsigned sidedKey(const KBDLLHOOKSTRUCT& key) noexcept
@@ -132,11 +123,7 @@ HWND notifyWindow() noexcept
 
 Modifiers currentModifiers(const KBDLLHOOKSTRUCT& key) noexcept
 {
-    Modifiers mods;
-    mods.alt = (key.flags & LLKHF_ALTDOWN) != 0 || keys.eitherHeld(VK_LMENU, VK_RMENU);
-    mods.ctrl = keys.eitherHeld(VK_LCONTROL, VK_RCONTROL);
-    mods.shift = keys.eitherHeld(VK_LSHIFT, VK_RSHIFT);
-    return mods;
+    return keys.modifiers((key.flags & LLKHF_ALTDOWN) != 0);
 }
 
 // The character the key stands for, without ToUnicode: that would disturb
@@ -227,6 +214,17 @@ LONG setFlag(std::atomic<LONG>& flag, LONG value) noexcept
 
 extern "C" {
 
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) noexcept
+{
+    // Unloaded from a process that goes on running (a hook removed): give
+    // the view back. At process exit the system does it.
+    if (reason == DLL_PROCESS_DETACH && reserved == nullptr && mapped != nullptr) {
+        UnmapViewOfFile(mapped);
+        CloseHandle(stateMapping);
+    }
+    return TRUE;
+}
+
 LRESULT CALLBACK KeyProc(int nCode, WPARAM wParam, LPARAM lParam) noexcept
 {
     const HHOOK hook = toHandle<HHOOK>(shared.keyboardHook.load());
@@ -245,7 +243,7 @@ LRESULT CALLBACK KeyProc(int nCode, WPARAM wParam, LPARAM lParam) noexcept
     bool swallow = false;
     if (down) {
         const Modifiers mods = currentModifiers(key);
-        swallow = keys.press(vk, blocking && leadsAwayFromCover(key.vkCode, mods));
+        swallow = keys.press(vk, blocking, mods);
         if (!swallow && (listening || blocking))
             postCharacter(key, mods);
     } else {

@@ -1,14 +1,19 @@
 #include "lockscreen/win32/cover_window.h"
 
 #include <limits>
+#include <string>
 
 #include "engine/protection_types.h"
+#include "lockscreen/win32/program_windows.h"
+#include "security/password_text.h"
 
 namespace fernshade::win32 {
 
 namespace {
 
 constexpr int kFontTenthsOfPoint = 975;  // "MS Sans Serif" 9.75 pt
+// The warning stands this far above the prompt; the wait notice as far above it.
+constexpr std::int32_t kPromptLineTwips = 270;
 
 UINT_PTR timerId(CoverTimer timer) { return static_cast<UINT_PTR>(timer); }
 
@@ -29,7 +34,7 @@ CoverWindow::~CoverWindow() {
         SetWindowLongPtrA(txtPassword_, GWLP_USERDATA, 0);
         DestroyWindow(txtPassword_);
     }
-    for (HWND label : {label1_, lbLastAttempt_}) {
+    for (HWND label : {label1_, lbLastAttempt_, lbCheckWait_}) {
         if (label && IsWindow(label)) DestroyWindow(label);
     }
 }
@@ -80,13 +85,15 @@ void CoverWindow::attach(HWND frmMain) {
                                    twipsToPixels(kTxtPasswordSize.height, screen_.dpiY), frmMain_, nullptr,
                                    GetModuleHandleA(nullptr), nullptr);
     lbLastAttempt_ = createLabel("", WS_VISIBLE);
+    lbCheckWait_ = createLabel("", 0);
     if (txtPassword_) {
         SendMessageA(txtPassword_, EM_SETPASSWORDCHAR, '*', 0);
+        SendMessageA(txtPassword_, EM_LIMITTEXT, kMaxPasswordLength, 0);
         SetWindowLongPtrA(txtPassword_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         passwordBoxDefault_ = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrA(txtPassword_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&passwordBoxProcedure)));
     }
-    for (HWND control : {label1_, txtPassword_, lbLastAttempt_}) {
+    for (HWND control : {label1_, txtPassword_, lbLastAttempt_, lbCheckWait_}) {
         if (control) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     }
     sizeLastAttemptToText();
@@ -110,6 +117,13 @@ void CoverWindow::layoutChildren() {
         const PixelPoint at = toCoverPixels(prompt_.lbLastAttempt, screen_.dpiX, screen_.dpiY, coverOrigin_);
         SetWindowPos(lbLastAttempt_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    if (lbCheckWait_) {
+        // One line above the warning, left-aligned with it.
+        TwipPoint above = prompt_.lbLastAttempt;
+        above.top -= kPromptLineTwips;
+        const PixelPoint at = toCoverPixels(above, screen_.dpiX, screen_.dpiY, coverOrigin_);
+        SetWindowPos(lbCheckWait_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 void CoverWindow::placePicture() {
@@ -120,23 +134,24 @@ void CoverWindow::placePicture() {
                  twipsToPixels(static_cast<double>(pictureSize_.height), screen_.dpiY), SWP_NOACTIVATE);
 }
 
-void CoverWindow::sizeLastAttemptToText() {
-    if (!lbLastAttempt_) return;
-    const int length = GetWindowTextLengthA(lbLastAttempt_);
+void CoverWindow::sizeLastAttemptToText() { sizeLabelToText(lbLastAttempt_); }
+
+void CoverWindow::sizeLabelToText(HWND label) {
+    if (!label) return;
+    const int length = GetWindowTextLengthA(label);
     std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    GetWindowTextA(lbLastAttempt_, text.data(), length + 1);
+    GetWindowTextA(label, text.data(), length + 1);
     SIZE extent{};
-    HDC dc = GetDC(lbLastAttempt_);
+    HDC dc = GetDC(label);
     if (!dc) return;
     HGDIOBJ previous = SelectObject(dc, font_.get());
     TEXTMETRICA metrics{};
     GetTextMetricsA(dc, &metrics);
     GetTextExtentPoint32A(dc, text.c_str(), length, &extent);
     SelectObject(dc, previous);
-    ReleaseDC(lbLastAttempt_, dc);
-    SetWindowPos(lbLastAttempt_, nullptr, 0, 0, extent.cx, metrics.tmHeight,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    InvalidateRect(lbLastAttempt_, nullptr, TRUE);
+    ReleaseDC(label, dc);
+    SetWindowPos(label, nullptr, 0, 0, extent.cx, metrics.tmHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(label, nullptr, TRUE);
 }
 
 // The box's own Visible flag: it counts even while the cover itself is hidden.
@@ -150,6 +165,10 @@ bool CoverWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
     case WM_MOUSEMOVE: onMouseMove(); break;
     case WM_CHAR: onCharacter(static_cast<char>(wParam)); break;
     case WM_TIMER:
+        if (wParam == timerId(CoverTimer::CheckWait)) {
+            onCheckWaitTimer();
+            break;
+        }
         if (wParam != timerId(CoverTimer::Timer2)) return false;
         onPromptTimer();
         break;
@@ -158,12 +177,25 @@ bool CoverWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
         // The next locked tick shows it again.
         ShowWindow(frmMain_, SW_HIDE);
         break;
+    case WM_SYSCOMMAND:
+        // Nobody minimises, moves or closes the cover through its system commands.
+        if (!coverUp_) return false;
+        switch (wParam & 0xFFF0) {
+        case SC_MINIMIZE:
+        case SC_MOVE:
+        case SC_SIZE:
+        case SC_CLOSE:
+        case SC_KEYMENU:
+        case SC_TASKLIST: break;
+        default: return false;
+        }
+        break;
     case WM_LBUTTONDOWN:
         // A click on the cover is nothing; the tray has its own callback message.
         break;
     case WM_CTLCOLORSTATIC: {
         const auto control = reinterpret_cast<HWND>(lParam);
-        if (control != label1_ && control != lbLastAttempt_) return false;
+        if (control != label1_ && control != lbLastAttempt_ && control != lbCheckWait_) return false;
         const auto dc = reinterpret_cast<HDC>(wParam);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(control == label1_ ? COLOR_HIGHLIGHTTEXT : COLOR_3DHIGHLIGHT));
@@ -219,7 +251,42 @@ void CoverWindow::armPromptTimer() {
     promptTimerArmed_ = true;
 }
 
+// After a run of wrong passwords Enter checks only once the wait is over;
+// meanwhile the cover says how long, and the box keeps its text.
+void CoverWindow::startCheckWait(std::uint32_t milliseconds) {
+    checkWaiting_ = true;
+    const std::uint32_t seconds = (milliseconds + 999) / 1000;
+    const std::string notice = "Too many wrong passwords. The password is checked in " + std::to_string(seconds) +
+                               (seconds == 1 ? " second." : " seconds.");
+    SetWindowTextA(lbCheckWait_, notice.c_str());
+    sizeLabelToText(lbCheckWait_);
+    ShowWindow(lbCheckWait_, SW_SHOWNA);
+    SendMessageA(txtPassword_, EM_SETREADONLY, TRUE, 0);
+    SetTimer(frmMain_, timerId(CoverTimer::CheckWait), milliseconds, nullptr);
+}
+
+void CoverWindow::cancelCheckWait() {
+    if (frmMain_) KillTimer(frmMain_, timerId(CoverTimer::CheckWait));
+    if (!checkWaiting_) return;
+    checkWaiting_ = false;
+    if (lbCheckWait_) ShowWindow(lbCheckWait_, SW_HIDE);
+    if (txtPassword_) SendMessageA(txtPassword_, EM_SETREADONLY, FALSE, 0);
+}
+
+void CoverWindow::onCheckWaitTimer() {
+    const bool waiting = checkWaiting_;
+    cancelCheckWait();
+    if (!waiting) return;
+    try {
+        if (callbacks_.passwordKey) callbacks_.passwordKey(kEnterKey);
+    } catch (...) {
+        // The engine keeps its state on its own errors.
+    }
+}
+
 void CoverWindow::onPromptTimer() {
+    // A password waiting for its check keeps the prompt up; the timer comes again.
+    if (checkWaiting_) return;
     // A late tick after the timer was stopped must not hide the cursor again.
     if (!promptTimerArmed_) {
         KillTimer(frmMain_, timerId(CoverTimer::Timer2));
@@ -236,6 +303,14 @@ LRESULT CALLBACK CoverWindow::passwordBoxProcedure(HWND hwnd, UINT message, WPAR
     if (!self || !self->passwordBoxDefault_) return DefWindowProcA(hwnd, message, wParam, lParam);
     if (message == WM_CHAR) {
         const auto key = static_cast<std::int16_t>(static_cast<unsigned char>(wParam));
+        // While a password waits for its check the box takes nothing more.
+        if (self->checkWaiting_) return 0;
+        if (key == kEnterKey && self->callbacks_.checkWaitMs) {
+            if (const std::uint32_t wait = self->callbacks_.checkWaitMs()) {
+                self->startCheckWait(wait);
+                return 0;
+            }
+        }
         try {
             if (self->callbacks_.passwordKey) self->callbacks_.passwordKey(key);
         } catch (...) {
@@ -259,6 +334,8 @@ void CoverWindow::allwaysOnTop() {
         layoutChildren();
         placePicture();
     }
+    // A minimised window stays minimised through SetWindowPos: restore it first.
+    if (IsIconic(frmMain_)) ShowWindow(frmMain_, SW_RESTORE);
     SetWindowPos(frmMain_, HWND_TOPMOST, cover.left, cover.top, cover.width, cover.height, SWP_SHOWWINDOW);
     SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, TRUE, nullptr, 0);
 }
@@ -318,9 +395,19 @@ void CoverWindow::setTimer1Interval(unsigned milliseconds) {
     if (frmMain_) SetTimer(frmMain_, timerId(CoverTimer::Timer1), milliseconds, nullptr);
 }
 
-void CoverWindow::showCover() { allwaysOnTop(); }
+void CoverWindow::showCover() {
+    // A menu or dialog of the program left open would stand over or under the
+    // cover, and its keys (the menu's Exit) would still work.
+    closeProgramWindows(frmMain_);
+    coverUp_ = true;
+    allwaysOnTop();
+    // The keyboard from the first moment: keys typed before the next tick
+    // would otherwise go to the window behind.
+    focusCover();
+}
 
 void CoverWindow::hideCover() {
+    coverUp_ = false;
     if (frmMain_) ShowWindow(frmMain_, SW_HIDE);
 }
 
@@ -330,6 +417,7 @@ void CoverWindow::stopPromptTimer() {
 }
 
 void CoverWindow::hidePrompt() {
+    cancelCheckWait();
     if (label1_) ShowWindow(label1_, SW_HIDE);
     if (txtPassword_) ShowWindow(txtPassword_, SW_HIDE);
 }

@@ -18,7 +18,8 @@
 
 namespace fernshade::win32 {
 
-enum class CoverTimer : UINT_PTR { Timer1 = 1, Timer2 = 2 };
+// CheckWait: the wait before a password is checked after a run of wrong ones.
+enum class CoverTimer : UINT_PTR { Timer1 = 1, Timer2 = 2, CheckWait = 3 };
 
 inline void deleteFont(HFONT font) { DeleteObject(font); }
 using OwnedFont = Owned<HFONT, deleteFont>;
@@ -28,6 +29,8 @@ public:
     struct Callbacks {
         std::function<void(std::int16_t key)> passwordKey;  // one PASSWORD_KEY event per char typed in txtPassword
         std::function<bool()> isLocked;                      // protection state is LOCKED
+        // How long a password typed now waits before it is checked; none when unset.
+        std::function<std::uint32_t()> checkWaitMs;
     };
 
     // How long the prompt stays up from its offer, whatever is typed meanwhile.
@@ -75,8 +78,13 @@ public:
     HWND label1() const { return label1_; }
     HWND txtPassword() const { return txtPassword_; }
     HWND lbLastAttempt() const { return lbLastAttempt_; }
+    // Says how long a password waits before it is checked; hidden otherwise.
+    HWND lbCheckWait() const { return lbCheckWait_; }
+    bool checkWaiting() const { return checkWaiting_; }
     HWND imgMain() const { return imgMain_.hwnd(); }
     bool promptVisible() const;
+    // Between showCover and hideCover.
+    bool coverUp() const { return coverUp_; }
     std::int16_t coverMouseMoves() const { return coverMouseMoves_; }
     const CoverBackground& background() const { return background_; }
 
@@ -104,11 +112,15 @@ private:
     void onMouseMove();
     void onCharacter(char typed);
     void onPromptTimer();
+    void startCheckWait(std::uint32_t milliseconds);
+    void onCheckWaitTimer();
+    void cancelCheckWait();
     void offerPrompt();
     void armPromptTimer();
     void layoutChildren();
     void placePicture();
     void sizeLastAttemptToText();
+    void sizeLabelToText(HWND label);
     HWND createLabel(const char* text, DWORD style);
 
     static LRESULT CALLBACK passwordBoxProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
@@ -119,6 +131,7 @@ private:
     HWND label1_ = nullptr;
     HWND txtPassword_ = nullptr;
     HWND lbLastAttempt_ = nullptr;
+    HWND lbCheckWait_ = nullptr;
     WNDPROC passwordBoxDefault_ = nullptr;
     OwnedFont font_;
     ComApartment com_;  // before imgMain_: outlives its picture
@@ -130,6 +143,8 @@ private:
     UINT promptMilliseconds_ = kPromptMilliseconds;
 
     std::int16_t coverMouseMoves_ = 0;
+    bool coverUp_ = false;
+    bool checkWaiting_ = false;
     bool promptTimerArmed_ = false;
     bool promptPlaced_ = false;
     PromptLayout prompt_;

@@ -25,16 +25,57 @@ KeyblockLibrary::LoadResult KeyblockLibrary::load(const std::string& path) {
 }
 
 void KeyblockLibrary::installHooks(HWND notifyWindow) {
+    if (!library_ || hookThread_.joinable()) return;
+    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!ready) return;
+    hookThread_ = std::thread([this, notifyWindow, ready] { runHookThread(notifyWindow, ready); });
+    WaitForSingleObject(ready, INFINITE);
+    CloseHandle(ready);
+}
+
+void KeyblockLibrary::runHookThread(HWND notifyWindow, HANDLE ready) {
+    MSG msg;
+    // The thread's message queue, before anyone can post to it.
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
     HINSTANCE module = library_.get();
-    keyboardHook_.reset(SetWindowsHookExA(WH_KEYBOARD_LL, keyProc_, module, 0));
-    mouseHook_.reset(SetWindowsHookExA(WH_MOUSE, mouseProc_, module, 0));
-    if (setValuesKey_) setValuesKey_(notifyWindow, keyboardHook_.get());
-    if (setValuesMouse_) setValuesMouse_(notifyWindow, mouseHook_.get());
+    keyboardHook_ = SetWindowsHookExA(WH_KEYBOARD_LL, keyProc_, module, 0);
+    mouseHook_ = SetWindowsHookExA(WH_MOUSE, mouseProc_, module, 0);
+    if (setValuesKey_) setValuesKey_(notifyWindow, keyboardHook_.load());
+    if (setValuesMouse_) setValuesMouse_(notifyWindow, mouseHook_.load());
+    hookThreadId_ = GetCurrentThreadId();
+    SetEvent(ready);
+
+    const UINT_PTR refresh = SetTimer(nullptr, 0, kHookRefreshMs, nullptr);
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message == WM_TIMER && msg.hwnd == nullptr) {
+            refreshKeyboardHook(notifyWindow);
+            continue;
+        }
+        DispatchMessageA(&msg);
+    }
+    KillTimer(nullptr, refresh);
+    if (HHOOK hook = keyboardHook_.exchange(nullptr)) UnhookWindowsHookEx(hook);
+    if (HHOOK hook = mouseHook_.exchange(nullptr)) UnhookWindowsHookEx(hook);
+}
+
+// Windows removes a low-level hook that answered too late, without a word.
+// So the hook is put back in place every so often: the new one first, then
+// the old one goes; an old one that is already gone was removed by Windows.
+// No input is handled between the two calls, so no key is judged twice.
+void KeyblockLibrary::refreshKeyboardHook(HWND notifyWindow) {
+    HHOOK fresh = SetWindowsHookExA(WH_KEYBOARD_LL, keyProc_, library_.get(), 0);
+    if (!fresh) return;
+    HHOOK old = keyboardHook_.exchange(fresh);
+    if (setValuesKey_) setValuesKey_(notifyWindow, fresh);
+    if (old && !UnhookWindowsHookEx(old)) ++hooksReinstalled_;
 }
 
 void KeyblockLibrary::release() {
-    keyboardHook_.reset();
-    mouseHook_.reset();
+    if (hookThread_.joinable()) {
+        PostThreadMessageA(hookThreadId_.load(), WM_QUIT, 0, 0);
+        hookThread_.join();
+    }
+    hookThreadId_ = 0;
     library_.reset();
     keyProc_ = mouseProc_ = nullptr;
     setValuesKey_ = setValuesMouse_ = nullptr;

@@ -1,10 +1,18 @@
 // The program's side of keyblock.dll: loading it from the program folder,
 // installing its two system-wide hooks, and its control calls.
+//
+// The hooks are installed by a thread of their own that does nothing but
+// answer them. Windows calls a low-level keyboard hook on the thread that
+// installed it and drops a hook that keeps it waiting; the user-interface
+// thread loads pictures, starts command lines and writes the registry, any of
+// which can take seconds.
 #pragma once
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "engine/engine_ports.h"
 #include "ui/win32/win32_support.h"
@@ -15,14 +23,20 @@ class KeyblockLibrary : public InputHookPort {
 public:
     enum class LoadResult { Loaded, NoLibrary, NoEntryPoint };
 
+    // How often the hook thread puts its keyboard hook back in place.
+    static constexpr UINT kHookRefreshMs = 1000;
+
     KeyblockLibrary() = default;
     ~KeyblockLibrary() override;
+    KeyblockLibrary(const KeyblockLibrary&) = delete;
+    KeyblockLibrary& operator=(const KeyblockLibrary&) = delete;
 
     LoadResult load(const std::string& path);
-    // WH_KEYBOARD_LL and WH_MOUSE for every thread, then tells the library
-    // where to send its notifications.
+    // Starts the hook thread, which installs WH_KEYBOARD_LL and WH_MOUSE for
+    // every thread and tells the library where to send its notifications;
+    // returns once both are in place.
     void installHooks(HWND notifyWindow);
-    // Removes the hooks, then frees the library.
+    // Stops the hook thread, which removes the hooks, then frees the library.
     void release();
 
     void listenOnMouseNow(bool on) override;
@@ -30,8 +44,11 @@ public:
     void blockKey(bool on) override;
     HCURSOR getLastCursor();
 
-    HHOOK keyboardHook() const { return keyboardHook_.get(); }
-    HHOOK mouseHook() const { return mouseHook_.get(); }
+    HHOOK keyboardHook() const { return keyboardHook_.load(); }
+    HHOOK mouseHook() const { return mouseHook_.load(); }
+    DWORD hookThreadId() const { return hookThreadId_.load(); }
+    // Keyboard hooks found removed by Windows and installed again.
+    unsigned hooksReinstalled() const { return hooksReinstalled_.load(); }
     bool loaded() const { return static_cast<bool>(library_); }
 
 private:
@@ -45,11 +62,17 @@ private:
         return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(library_.get(), name)));
     }
 
+    void runHookThread(HWND notifyWindow, HANDLE ready);
+    void refreshKeyboardHook(HWND notifyWindow);
+
     OwnedModule library_;
     HOOKPROC keyProc_ = nullptr;
     HOOKPROC mouseProc_ = nullptr;
-    OwnedHook keyboardHook_;
-    OwnedHook mouseHook_;
+    std::thread hookThread_;
+    std::atomic<DWORD> hookThreadId_{0};
+    std::atomic<HHOOK> keyboardHook_{nullptr};
+    std::atomic<HHOOK> mouseHook_{nullptr};
+    std::atomic<unsigned> hooksReinstalled_{0};
     SetValuesFn setValuesKey_ = nullptr;
     SetValuesFn setValuesMouse_ = nullptr;
     FlagFn blockKey_ = nullptr;

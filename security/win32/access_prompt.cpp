@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "engine/password_attempts.h"
+#include "security/password_text.h"
 #include "ui/win32/modal_dialog.h"
 
 namespace fernshade::win32 {
@@ -39,6 +40,7 @@ private:
         addPadlock(frame1.left + 240, frame1.top + 360);
         addLabel("Enter password:", frame1.left + 960, frame1.top + 480);
         if (HWND text1 = addPasswordBox(within(frame1, {960, 720, 2295, 285}), Text1)) {
+            SendMessageA(text1, EM_LIMITTEXT, kMaxPasswordLength, 0);
             SetWindowSubclass(text1, &text1Procedure, 1, 0);
         }
         addControl("BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, {1800, 1560, 855, 375}, btCancel);

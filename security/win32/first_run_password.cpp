@@ -1,6 +1,7 @@
 #include "security/win32/first_run_password.h"
 
 #include "security/first_run_password_rules.h"
+#include "security/password_text.h"
 #include "ui/win32/modal_dialog.h"
 
 namespace fernshade::win32 {
@@ -29,9 +30,12 @@ private:
         addLabel("Before you can use Fernshade! you must enter a", frame1.left + 840, frame1.top + 840);
         addLabel("password.", frame1.left + 840, frame1.top + 1080);
         addLabel("Password:", frame1.left + 840, frame1.top + 1440);
-        addPasswordBox(within(frame1, {2280, 1440, 1575, 285}), txtNewPassword);
+        // A password set here must fit the cover's box.
+        SendMessageA(addPasswordBox(within(frame1, {2280, 1440, 1575, 285}), txtNewPassword), EM_LIMITTEXT,
+                     kMaxPasswordLength, 0);
         addLabel("Confirm password:", frame1.left + 840, frame1.top + 1800);
-        addPasswordBox(within(frame1, {2280, 1800, 1575, 285}), txtConfirmNewPassword);
+        SendMessageA(addPasswordBox(within(frame1, {2280, 1800, 1575, 285}), txtConfirmNewPassword), EM_LIMITTEXT,
+                     kMaxPasswordLength, 0);
         addControl("BUTTON", "Set Password...", BS_PUSHBUTTON | WS_TABSTOP, within(frame1, {3120, 2280, 1335, 375}),
                    cmdPassword);
     }

@@ -25,7 +25,7 @@ import time
 import unittest
 
 WINE_TIMEOUT = 30          # seconds for one short wine call (driver, reg)
-PROGRAM_TIMEOUT = 120      # hard limit on a program run, should a test lose track of it
+PROGRAM_TIMEOUT = 300      # hard limit on a program run, should a test lose track of it
 MESSAGE_TITLE = "Bluetooth PC Fernshade!"
 MAIN_WINDOW_CLASS = "Fernshade.frmMain"
 DIALOG_CLASS = "#32770"
@@ -248,6 +248,12 @@ def session_setup(state_path, dist, driver):
     run(["wine", "reg", "add", r"HKCU\Software\Wine\Drivers", "/v", "Audio", "/d", "", "/f"], env=env)
     run(["wine", "reg", "add", r"HKCU\Software\Wine\WineDbg", "/v", "ShowCrashDialog",
          "/t", "REG_DWORD", "/d", "0", "/f"], env=env)
+    # The program's windows are left to Wine, not to the window manager: Wine 8 asks the window
+    # manager for nothing when a program activates its window, so the cover would be Wine's
+    # foreground window while the X focus (real keys) stayed with the window behind it.
+    for exe in ("fernshade.exe", "fernshade-sim.exe"):
+        run(["wine", "reg", "add", r"HKCU\Software\Wine\AppDefaults\%s\X11 Driver" % exe, "/v", "Managed",
+             "/d", "N", "/f"], env=env)
     appdata = run(["wine", "cmd", "/c", "echo", "%APPDATA%"], env=env).stdout.decode().strip()
     state["appdata"] = appdata
     # The registry reaches user.reg only when the server ends: end it before the template is copied.
@@ -327,9 +333,9 @@ class WinePrefix:
                 return parts[2] if len(parts) == 3 else ""
         return None
 
-    def reg_values(self, key):
-        """Every value directly in a key as {name: data}, in one `wine reg query`; {} when the
-        key is absent."""
+    def reg_values(self, key, types=False):
+        """Every value directly in a key as {name: data} ({name: (type, data)} with types), in
+        one `wine reg query`; {} when the key is absent."""
         proc = self.wine(["reg", "query", key], check=False)
         values = {}
         if proc.returncode != 0:
@@ -339,7 +345,8 @@ class WinePrefix:
                 continue  # the key's own line and its subkeys
             parts = line.strip().split(None, 2)
             if len(parts) >= 2 and parts[1].startswith("REG_"):
-                values[parts[0]] = parts[2] if len(parts) == 3 else ""
+                data = parts[2] if len(parts) == 3 else ""
+                values[parts[0]] = (parts[1], data) if types else data
         return values
 
     def reg_set(self, key, value, data, kind="REG_SZ"):
@@ -523,6 +530,13 @@ class ProgramTestCase(unittest.TestCase):
     def log_lines(self):
         return self.log_text().split("\r\n")
 
+    def count_log(self, text):
+        """How many lines of the security log record this event."""
+        return sum(1 for line in self.log_lines() if line.endswith("-> " + text))
+
+    def wait_count_log(self, text, count, timeout=10):
+        wait_for(lambda: self.count_log(text) == count, timeout, "%d log line(s) %r" % (count, text))
+
     def wait_log_line(self, text, timeout=10):
         return wait_for(lambda: [l for l in self.log_lines() if text in l], timeout, "log line %r" % text)
 
@@ -567,6 +581,11 @@ class ProgramTestCase(unittest.TestCase):
         found = self.driver.windows(**{"class": MAIN_WINDOW_CLASS})
         return found[0] if found else None
 
+    def cover(self):
+        """The cover when it is up (the main window, visible), else None."""
+        main = self.main_window()
+        return main if main and main["visible"] else None
+
     def wait_main_window(self, timeout=15):
         w = self.driver.wait_window(timeout=timeout, **{"class": MAIN_WINDOW_CLASS, "title": MESSAGE_TITLE})
         self.assertIsNotNone(w, "the program's main window never appeared")
@@ -602,6 +621,12 @@ class ProgramTestCase(unittest.TestCase):
 
     def assert_running(self):
         self.assertIsNone(self.process.poll(), "the program ended unexpectedly")
+
+    def xdotool(self, *args):
+        """Input from the X server itself, as a real keyboard and mouse give it (xdotool): it
+        reaches whichever window the X server has focused, unlike the driver's SendInput."""
+        return run(["xdotool"] + [str(a) for a in args],
+                   env=dict(os.environ, DISPLAY=":%d" % self.prefix.display), check=False)
 
     def screenshot(self, name="screen.png"):
         path = os.path.join(self.folder, name)

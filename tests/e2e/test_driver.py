@@ -18,8 +18,12 @@ class DriverTest(ProgramTestCase):
             self.fail("sample program not built: %r" % self.sample)
         self.notes_path = os.path.join(self.folder, "sample-notes.txt")
 
-    def start_sample(self, delay_ms=0):
-        self.start_exe(self.sample, {"E2E_SAMPLE_LOG": self.notes_path, "E2E_SAMPLE_DELAY": str(delay_ms)})
+    def start_sample(self, icon_after=None):
+        """Starts the sample; with icon_after (a path), its icon waits until that file exists."""
+        env = {"E2E_SAMPLE_LOG": self.notes_path}
+        if icon_after:
+            env["E2E_SAMPLE_ICON_AFTER"] = icon_after
+        self.start_exe(self.sample, env)
 
     def notes(self):
         try:
@@ -33,11 +37,13 @@ class DriverTest(ProgramTestCase):
 
     def test_tray_icon_appears_late_and_goes_at_exit(self):
         self.assertEqual(self.driver.tray_icons(), [], "a fresh prefix shows no tray icon")
-        self.start_sample(delay_ms=4000)
+        gate = os.path.join(self.folder, "show-icon")
+        self.start_sample(icon_after=gate)
         main = self.driver.wait_window(timeout=10, title=SAMPLE_TITLE, **{"class": "E2eSample.frmMain"})
         self.assertIsNotNone(main)
         self.assertFalse(main["visible"])
-        self.assertEqual(self.driver.tray_icons(), [], "the icon must not be there before the delay")
+        self.assertEqual(self.driver.tray_icons(), [], "the icon must not be there before it is added")
+        open(gate, "w").close()
         icons = self.wait_tray_icon()
         self.assertEqual(len(icons), 1)
 

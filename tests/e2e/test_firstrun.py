@@ -1,12 +1,13 @@
 """The very first run, from a data folder as the installer leaves it (doc\\ with an empty
 Favorites.log and no settings.txt): the first password is set, the installation-finished
-window is closed with Done, and the program then runs with that password."""
+window is closed with Done, settings.txt then holds the defaults and the desktop values are set,
+and the program runs with that password."""
 
 import os
 import unittest
 
-from harness import wait_for
-from tray_support import CHOSEN, FALLBACK_PASSWORD, PHONE_AWAY, TrayTestCase
+from harness import parse_settings_record, settings_record, wait_for
+from tray_support import ACTIVE_MENU, CHOSEN, FALLBACK_PASSWORD, PHONE_AWAY, TrayTestCase
 
 DESKTOP_KEY = r"HKCU\Control Panel\Desktop"
 NEW_PASSWORD = "lily7"
@@ -17,40 +18,8 @@ FINISHED_TEXT = ("To select the phone and configure Bluetooth PC Fernshade!, ple
 
 class FirstRunTest(TrayTestCase):
 
-    def start_first_run(self, world="radio 1\n", favorites=""):
-        self.start_program(world=world, settings=None, favorites=favorites)
-        self.assertFalse(os.path.exists(os.path.join(self.doc_folder, "settings.txt")))
-        # The program sleeps 5 s at start before it loads its settings.
-        return self.wait_password_dialog(timeout=25)
-
-    def wait_password_dialog(self, timeout=10):
-        return self.wait_dialog(lambda v: "Thank you for choosing Fernshade!" in v["texts"], "first-run password dialog",
-                                timeout)
-
-    def set_password(self, dialog, new, confirm):
-        """Types both texts and presses Set Password...; returns the message box that answers."""
-        edits = sorted(dialog["edits"], key=lambda e: e["rect"][1])  # Password: above Confirm password:
-        self.assertEqual(len(edits), 2)
-        self.type_into(dialog, edits[0], new)
-        self.type_into(dialog, edits[1], confirm)
-        self.assertTrue(self.driver.click("Set Password...", hwnd=dialog["window"]["hwnd"]))
-
-    def boxes_emptied(self, dialog):
-        return all(self.edit_text(dialog, e) == "" for e in dialog["edits"])
-
-    def wait_finished_window(self, timeout=10):
-        return self.wait_dialog(lambda v: "Done" in v["buttons"], "installation-finished window", timeout)
-
-    def finish_first_run(self, password, **kw):
-        dialog = self.start_first_run(**kw)
-        self.set_password(dialog, password, password)
-        self.close_message(self.wait_message("Password changed"))
-        done = self.wait_finished_window()
-        self.assertTrue(self.driver.click("Done", hwnd=done["window"]["hwnd"]))
-        self.assertTrue(self.driver.wait_window_gone(timeout=5, hwnd=done["window"]["hwnd"]))
-        self.wait_settings_field("FirstRun", 0)
-
     def test_first_password_is_checked_then_installation_finishes(self):
+        self.prefix.reg_set(DESKTOP_KEY, "ScreenSaverIsSecure", "1")
         dialog = self.start_first_run()
         for text in ("Before you can use Fernshade! you must enter a", "password.", "Password:", "Confirm password:"):
             self.assertIn(text, dialog["texts"])
@@ -83,11 +52,16 @@ class FirstRunTest(TrayTestCase):
         self.assertTrue(self.driver.wait_window_gone(timeout=5, hwnd=done["window"]["hwnd"]))
 
         self.wait_settings_field("FirstRun", 0)
-        self.assertEqual(len(self.settings_bytes()), 90)
-        self.assertEqual((self.settings_field("OperationMode"), self.settings_field("BluetoothAccess")), (0, 1))
+        record = parse_settings_record(self.settings_bytes())
+        self.assertEqual((record["FirstRun"], record["OperationMode"], record["BluetoothAccess"]), (0, 0, 1))
+        self.assertEqual(record, parse_settings_record(settings_record()), "the defaults, with FirstRun 0")
         self.wait_registry(DESKTOP_KEY, "AutoEndTasks", "1")
+        self.wait_registry(DESKTOP_KEY, "ScreenSaverIsSecure", "0")
+        # The side files are not made until the user applies settings.
+        self.assertEqual(sorted(os.listdir(self.doc_folder)), ["Favorites.log", "log.txt", "settings.txt"])
         self.assertTrue(self.no_dialog(), "no further window after Done")
         self.assertEqual(len(self.driver.tray_icons()), 1)
+        self.wait_menu_states(ACTIVE_MENU)  # protection is on after the first run
         self.assert_running()
 
     def test_new_password_unlocks_the_cover_at_once(self):

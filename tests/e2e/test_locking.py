@@ -17,7 +17,10 @@ PASSWORD = "tulip"  # what the program asks for while no password has been store
 
 SYSTEM_POLICIES = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Policies\System"
 EXPLORER_POLICIES = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Policies\Explorer"
-POLICY_NAMES = ["DisableLockWorkstation", "DisableTaskMgr", "DisableChangePassword", "NoLogOff"]
+# Each in its own key: a value under the wrong key leaves Windows' way around the cover open.
+POLICIES = [(SYSTEM_POLICIES, "DisableLockWorkstation"), (SYSTEM_POLICIES, "DisableTaskMgr"),
+            (SYSTEM_POLICIES, "DisableChangePassword"), (EXPLORER_POLICIES, "NoLogOff")]
+POLICY_NAMES = [name for _, name in POLICIES]
 
 LAST_ATTEMPT = "Last logon attempt before logoff!"
 LOGOFF = "Logoff!"
@@ -33,11 +36,6 @@ class CoverTestCase(ProgramTestCase):
         self.wait_main_window()
         self.wait_tray_icon()
 
-    def cover(self):
-        """The cover when it is up (visible), else None."""
-        main = self.main_window()
-        return main if main and main["visible"] else None
-
     def cover_controls(self):
         controls = self.driver.children(**{"class": MAIN_WINDOW_CLASS}) or []
         return controls
@@ -48,9 +46,10 @@ class CoverTestCase(ProgramTestCase):
         return boxes[0]
 
     def last_attempt_text(self):
-        # The warning is the one label that is not the prompt's "Password:".
+        # The warning is the one visible label that is not the prompt's "Password:" (the notice of
+        # a wait before a check shows only after five wrong passwords in a row).
         labels = [c for c in self.cover_controls() if c["class"].lower() == "static"
-                  and c["title"] != "Password:"]
+                  and c["title"] != "Password:" and c["visible"]]
         self.assertEqual(len(labels), 1, "the cover has one warning label: %r" % labels)
         return labels[0]["title"]
 
@@ -70,16 +69,14 @@ class CoverTestCase(ProgramTestCase):
         wait_for(lambda: self.count_log("COMPUTER UNLOCKED") >= count, timeout, "COMPUTER UNLOCKED #%d" % count)
         wait_for(lambda: not self.cover(), 5, "the cover to go")
 
-    def count_log(self, text):
-        return sum(1 for line in self.log_lines() if line.endswith("-> " + text))
-
     def policy_values(self):
-        values = self.prefix.reg_values(SYSTEM_POLICIES)
-        values.update(self.prefix.reg_values(EXPLORER_POLICIES))
-        return [values.get(name) for name in POLICY_NAMES]
+        """The four values as [(type, data)], each read from its own key (None when missing)."""
+        keys = {key: self.prefix.reg_values(key, types=True) for key in (SYSTEM_POLICIES, EXPLORER_POLICIES)}
+        return [keys[key].get(name) for key, name in POLICIES]
 
     def wait_policy_values(self, expected, timeout=10):
-        want = [expected] * len(POLICY_NAMES)
+        """Waits for all four to hold `expected` as DWORDs, or with None for all four to be absent."""
+        want = [None if expected is None else ("REG_DWORD", expected)] * len(POLICIES)
         last = []
 
         def probe():
@@ -88,7 +85,7 @@ class CoverTestCase(ProgramTestCase):
         try:
             wait_for(probe, timeout, "the policy values", interval=0.3)
         except AssertionError:
-            self.fail("policy values %s are %s, not %s" % (POLICY_NAMES, last, want))
+            self.fail("policy values %s are %s, not %s" % (POLICIES, last, want))
 
     def type_on_cover(self, *chords):
         """Types as a person at the locked screen would: the cover has the focus."""
@@ -220,38 +217,25 @@ class LockingTest(CoverTestCase):
         self.assertEqual(self.policy_values(), [None] * 4, "Windows' own lock switches no policy")
         self.assertEqual(self.trace_lines(), ["LockWorkStation"])
 
-        # Windows' lock screen is up; the user logs back on with the phone in the pocket: there
-        # is no cover to take away, and the phone's next absence locks again.
-        nothing_to_undo = lambda: self.cover() is None and self.count_log("COMPUTER UNLOCKED") == 0
+        # While Windows' lock screen has the desktop the program counts nothing: the phone seen
+        # there does not take it back to watching, so its absence there locks nothing more.
+        # There is no cover to take away either.
+        nothing_more = lambda: (self.cover() is None and self.count_log("COMPUTER UNLOCKED") == 0
+                                and self.trace_lines() == ["LockWorkStation"])
         self.set_world(sim_world(devices=[PHONE], extra=["desktop locked"]))
-        self.assert_stays(nothing_to_undo, 2, "nothing to unlock behind Windows' lock screen")
-        # Back on the desktop the program waits five ticks before it looks again.
+        self.assert_stays(nothing_more, 2, "nothing while the phone is seen behind Windows' lock screen")
+        self.set_world(sim_world(extra=["desktop locked"]))
+        self.assert_stays(nothing_more, LOCK_DELAY + 3, "no second lock while Windows' lock has the desktop")
+        # The user logs back on with the phone in the pocket; back on the desktop the program
+        # waits five ticks before it looks again, and the phone's next absence locks again.
         self.set_world(PHONE_HERE)
-        self.assert_stays(nothing_to_undo, 7.5, "nothing to unlock after Windows' own lock")
-        self.assertEqual(self.trace_lines(), ["LockWorkStation"])
+        self.assert_stays(nothing_more, 7.5, "nothing to unlock after Windows' own lock")
         self.set_world(PHONE_AWAY)
         wait_for(lambda: self.trace_lines() == ["LockWorkStation"] * 2, LOCK_DELAY + 10,
                  "the second absence to lock through Windows again")
         self.assertEqual(self.count_log("COMPUTER LOCKED"), 2)
         self.assertEqual(self.count_log("COMPUTER UNLOCKED"), 0)
         self.assertIsNone(self.cover())
-
-    def test_tray_lock_locks_at_once(self):
-        # The phone is away but the absence delay is 192 s: only the menu can lock this soon.
-        self.start_with_phone(world=PHONE_AWAY, LockTimePhone=9)
-        self.lock_from_tray()
-        self.wait_locked(timeout=5)
-        self.wait_policy_values("0x1")
-        self.assertEqual(self.count_log("COMPUTER LOCKED"), 1)
-
-        self.set_world(PHONE_HERE)
-        self.wait_unlocked()
-
-        # A double click on the icon is the same command.
-        self.set_world(PHONE_AWAY)
-        self.assertTrue(self.driver.call("tray", "click", "--double")[0])
-        wait_for(lambda: self.count_log("COMPUTER LOCKED") == 2, 5, "the lock by double click")
-        wait_for(self.cover, 5, "the cover")
 
 
 class CoverHoldsTest(CoverTestCase):
@@ -310,7 +294,7 @@ class CoverHoldsTest(CoverTestCase):
         self.wait_policy_values("0x1")
         self.prefix.wine(["taskkill", "/f", "/pid", str(cover["pid"])], check=False)
         self.wait_exit(timeout=15)
-        self.assertEqual(self.policy_values(), ["0x1"] * 4, "an ended program cannot switch them back")
+        self.assertEqual(self.policy_values(), [("REG_DWORD", "0x1")] * 4, "an ended program cannot switch them back")
         # The next start puts back what was there before the lock: here, nothing.
 
         self.start_with_phone()

@@ -1,16 +1,15 @@
 """Which Bluetooth radios the program will work with, and what a chosen phone's presence does:
-a phone in range keeps the workstation open, and with no phone chosen nothing locks for absence."""
+a phone in range keeps the workstation open, and with no phone chosen nothing locks for absence.
+The radios it cannot work with are in test_startup, with the other fatal start-up messages."""
 
 import time
 import unittest
 
-from harness import MAIN_WINDOW_CLASS, ProgramTestCase, favorites_text, settings_record, sim_world, wait_for
+from harness import ProgramTestCase, favorites_text, settings_record, sim_world, wait_for
 
 PHONE = ("00:1A:7D:DA:71:13", "0x5A020C", "Anna's phone")
 OTHER_PHONE = ("00:23:76:0C:44:B1", "0x5A020C", "Bob's phone")
 HEADSET = ("00:0D:3C:9A:10:2E", "0x240404", "Car kit")
-NO_BLUETOOTH = ("No PC Bluetooth solution was detected, the program will terminate!\r\n\r\n"
-                "Please make sure that Bluetooth is turned and restart program")
 LOCK_DELAY = 5.0  # seconds of absence at LockTimePhone 0
 
 
@@ -22,15 +21,8 @@ class PresenceTestCase(ProgramTestCase):
         self.wait_main_window()
         self.wait_tray_icon()
 
-    def cover_up(self):
-        main = self.main_window()
-        return bool(main and main["visible"])
-
-    def count_log(self, text):
-        return sum(1 for line in self.log_lines() if line.endswith("-> " + text))
-
     def unlocked(self):
-        return self.count_log("COMPUTER LOCKED") == 0 and not self.cover_up()
+        return self.count_log("COMPUTER LOCKED") == 0 and self.cover() is None
 
 
 class StackDetectionTest(PresenceTestCase):
@@ -54,23 +46,6 @@ class StackDetectionTest(PresenceTestCase):
                 self.wait_no_tray_icon()
         self.assertEqual(self.count_log("FERNSHADE! EXIT"), len(cases))
 
-    def test_unusable_stacks_end_with_a_message(self):
-        # No radio at all and a failed search start are in test_startup.
-        cases = [(sim_world(radios=(1, 7)), "Microsoft then an unknown stack"),
-                 (sim_world(radios=(1,), extra=["fail enumerate"]), "the enumeration fails")]
-        for run, (world, name) in enumerate(cases, start=1):
-            with self.subTest(name):
-                self.start_program(world=world, settings=settings_record(), favorites="")
-                box = self.message_box(timeout=20)
-                self.assertEqual(box["text"], NO_BLUETOOTH)
-                self.assertEqual(box["buttons"], ["OK"])
-                self.answer_message_box()
-                self.wait_exit(timeout=10)
-                self.wait_no_tray_icon()
-                self.assertEqual(self.driver.windows(**{"class": MAIN_WINDOW_CLASS}), [])
-        self.assertEqual(self.count_log("FERNSHADE! STARTED"), len(cases))
-        self.assertEqual(self.count_log("FERNSHADE! EXIT"), 0, "a fatal end is no exit")
-
 
 class PhonePresenceTest(PresenceTestCase):
 
@@ -86,7 +61,7 @@ class PhonePresenceTest(PresenceTestCase):
         left = time.monotonic()
         self.wait_log_line("COMPUTER LOCKED", timeout=LOCK_DELAY + 10)
         self.assertGreaterEqual(time.monotonic() - left, LOCK_DELAY - 1.2, "locked before the lock delay")
-        wait_for(self.cover_up, 5, "the cover")
+        wait_for(self.cover, 5, "the cover")
 
     def test_no_phone_chosen_never_locks_for_absence(self):
         self.start(sim_world(devices=[HEADSET]), favorites="")
@@ -98,7 +73,7 @@ class PhonePresenceTest(PresenceTestCase):
         self.assertTrue(self.driver.tray_menu(pick="&Lock"), "could not choose Lock")
         self.wait_log_line("COMPUTER LOCKED", timeout=5)
         self.wait_log_line("COMPUTER UNLOCKED", timeout=5)
-        wait_for(lambda: not self.cover_up(), 5, "the cover to go")
+        wait_for(lambda: self.cover() is None, 5, "the cover to go")
         self.assert_running()
 
 

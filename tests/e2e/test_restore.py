@@ -6,7 +6,7 @@ import os
 import unittest
 
 from harness import wait_for
-from test_locking import (CoverTestCase, EXPLORER_POLICIES, PHONE_AWAY, PHONE_HERE, POLICY_NAMES,
+from test_locking import (CoverTestCase, EXPLORER_POLICIES, PHONE_AWAY, PHONE_HERE, POLICIES, POLICY_NAMES,
                           SYSTEM_POLICIES)
 
 RESTORE_KEY = r"HKCU\Software\VB and VBA Program Settings\Fernshade\Restore"
@@ -30,9 +30,9 @@ class RestoreTest(CoverTestCase):
         return values
 
     def policies(self):
-        values = self.typed_values(SYSTEM_POLICIES)
-        values.update(self.typed_values(EXPLORER_POLICIES))
-        return {name: values.get(name) for name in POLICY_NAMES}
+        """Each value read from its own key: one under the wrong key is missing here."""
+        keys = {key: self.typed_values(key) for key in (SYSTEM_POLICIES, EXPLORER_POLICIES)}
+        return {name: keys[key].get(name) for key, name in POLICIES}
 
     def wait_policies(self, expected, what, timeout=10):
         last = {}

@@ -1,10 +1,11 @@
 """Start-up and exit of the program as a user sees them: the tray icon, the hidden main
-window, the fatal start-up messages, and the security log."""
+window, the fatal start-up messages (no keyblock.dll; no usable radio, or a search that does not
+start), and the security log."""
 
 import os
 import unittest
 
-from harness import MAIN_WINDOW_CLASS, ProgramTestCase, settings_record, wait_for
+from harness import MAIN_WINDOW_CLASS, ProgramTestCase, settings_record, sim_world
 
 ONE_MICROSOFT_RADIO = "radio 1\n"
 NO_BLUETOOTH = ("No PC Bluetooth solution was detected, the program will terminate!\r\n\r\n"
@@ -73,26 +74,29 @@ class StartupTest(ProgramTestCase):
         self.assertEqual(self.driver.tray_icons(), [], "no tray icon after the message")
         self.assertFalse([l for l in self.log_lines() if "FERNSHADE! EXIT" in l], "a fatal end is no exit")
 
-    def check_fatal_bluetooth_message(self, world, expected):
-        self.start_program(world=world, settings=settings_record(), favorites="")
-        box = self.message_box(timeout=20)
-        self.assertEqual(box["text"], expected)
-        self.assertEqual(box["buttons"], ["OK"])
-        # The icon is added before the radio is looked for.
-        self.assertEqual(len(self.driver.tray_icons()), 1)
-        self.wait_log_line("FERNSHADE! STARTED")
-        self.answer_message_box()
-        self.wait_exit(timeout=10)
-        self.assertFalse([l for l in self.log_lines() if "FERNSHADE! EXIT" in l])
-
-    def test_no_radio_ends_with_a_message(self):
-        self.check_fatal_bluetooth_message("", NO_BLUETOOTH)
-
-    def test_no_control_file_is_a_world_without_radio(self):
-        self.check_fatal_bluetooth_message(None, NO_BLUETOOTH)
-
-    def test_failed_search_start_ends_with_a_message(self):
-        self.check_fatal_bluetooth_message(ONE_MICROSOFT_RADIO + "fail start\n", SEARCH_NOT_STARTED)
+    def test_bluetooth_problems_end_with_a_message(self):
+        # Each run starts the program afresh in the same prefix; the log shows them in turn.
+        cases = [(None, NO_BLUETOOTH, "no control file: a world without radio"),
+                 ("", NO_BLUETOOTH, "no radio"),
+                 (sim_world(radios=(1, 7)), NO_BLUETOOTH, "Microsoft then an unknown stack: the last decides"),
+                 (sim_world(radios=(1,), extra=["fail enumerate"]), NO_BLUETOOTH, "the enumeration fails"),
+                 (ONE_MICROSOFT_RADIO + "fail start\n", SEARCH_NOT_STARTED, "the search does not start")]
+        for world, expected, name in cases:
+            with self.subTest(name):
+                if world is None and os.path.exists(self.world_path):
+                    os.remove(self.world_path)
+                self.start_program(world=world, settings=settings_record(), favorites="")
+                box = self.message_box(timeout=20)
+                self.assertEqual(box["text"], expected)
+                self.assertEqual(box["buttons"], ["OK"])
+                # The icon is added before the radio is looked for.
+                self.assertEqual(len(self.driver.tray_icons()), 1)
+                self.answer_message_box()
+                self.wait_exit(timeout=10)
+                self.wait_no_tray_icon()
+                self.assertEqual(self.driver.windows(**{"class": MAIN_WINDOW_CLASS}), [])
+        self.assertEqual(self.count_log("FERNSHADE! STARTED"), len(cases))
+        self.assertEqual(self.count_log("FERNSHADE! EXIT"), 0, "a fatal end is no exit")
 
 
 if __name__ == "__main__":

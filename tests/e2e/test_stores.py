@@ -1,26 +1,29 @@
-"""What the program keeps between runs, seen from outside: settings.txt after the first run and
-after a damaged file, protection switched off and remembered, and the security log's lines."""
+"""What the program keeps between runs, seen from outside: settings.txt after a damaged file,
+protection switched off and on, remembered across starts, and reported when settings.txt cannot be
+written, and the security log's lines. settings.txt after a first run from an empty data folder is
+checked in test_firstrun."""
 
 import datetime
 import os
 import re
+import subprocess
 import unittest
 
-from harness import (MAIN_WINDOW_CLASS, MESSAGE_TITLE, ProgramTestCase, parse_settings_record,
-                     settings_record, sim_world, wait_for)
+from harness import parse_settings_record, settings_record, sim_world, wait_for
+from tray_support import (ACTIVE_MENU, CHOSEN, CLOSED_PADLOCK, INACTIVE_MENU, OPEN_PADLOCK, PHONE_HERE,
+                          TrayTestCase)
 
 DESKTOP = r"HKCU\Control Panel\Desktop"
 INTERNATIONAL = r"HKCU\Control Panel\International"
-PASSWORD_KEY = r"HKCU\Software\VB and VBA Program Settings\Fernshade\1"
 FIRST_PASSWORD = "Orchid 7"
 WORLD = sim_world()
 
 
-class StoresTestCase(ProgramTestCase):
+class StoresTestCase(TrayTestCase):
 
-    def start(self, **kw):
+    def start(self, world=WORLD, **kw):
         kw.setdefault("favorites", "")
-        self.start_program(world=WORLD, **kw)
+        self.start_program(world=world, **kw)
         self.wait_main_window()
         self.wait_tray_icon()
 
@@ -29,91 +32,20 @@ class StoresTestCase(ProgramTestCase):
         self.wait_exit(timeout=15)
         self.wait_no_tray_icon()
 
-    def count_log(self, text):
-        return sum(1 for line in self.log_lines() if line.endswith("-> " + text))
-
-    def first_run_windows(self):
-        return [w for w in self.driver.windows(visible=True, title=MESSAGE_TITLE)
-                if w["class"] != MAIN_WINDOW_CLASS]
-
-    def get_through_first_run(self, timeout=40, finished=None):
-        """Answers the first-run windows as a new user would, until settings.txt holds its one
-        record (or `finished()`). Returns what was met: "password" for the password dialog,
-        "done" for the closing window, and the texts of message boxes."""
-        met = []
-        finished = finished or (lambda: (self.settings_bytes() or b"").__len__() == 90)
-
-        def fill_in(window, edits):
-            for edit in edits[:2]:
-                left, top, right, bottom = edit["rect"]
-                self.driver.call("mouse", "click", (left + right) // 2, (top + bottom) // 2)
-                self.assertTrue(self.driver.keys("text:" + FIRST_PASSWORD))
-            wait_for(lambda: [c["title"] for c in self.driver.children(hwnd=window["hwnd"]) or []
-                              if c["class"].lower() == "edit" and c["visible"]][:2] == [FIRST_PASSWORD] * 2,
-                     5, "the password typed twice")
-            self.assertTrue(self.driver.click("Set Password...", hwnd=window["hwnd"]))
-
-        def step():
-            windows = self.first_run_windows()
-            if not windows and finished():
-                return True
-            for window in windows:
-                controls = [c for c in self.driver.children(hwnd=window["hwnd"]) or [] if c["visible"]]
-                captions = [c["title"] for c in controls]
-                edits = [c for c in controls if c["class"].lower() == "edit"]
-                if "Set Password..." in captions and len(edits) >= 2:
-                    met.append("password")
-                    fill_in(window, edits)
-                elif "Done" in captions:
-                    met.append("done")
-                    self.assertTrue(self.driver.click("Done", hwnd=window["hwnd"]))
-                elif "OK" in captions:  # a message box
-                    met.append("\n".join(c["title"] for c in controls if c["class"].lower() == "static"
-                                         and c["title"]))
-                    self.assertTrue(self.driver.click("OK", hwnd=window["hwnd"]))
-            return False
-
-        wait_for(step, timeout, "the first run to end with a 90-byte settings.txt", interval=0.3)
-        if met:
-            # The first-run windows are there: the password must have been set through them.
-            self.assertEqual(met, ["password", "Password changed", "done"])
-            self.assertIsNotNone(self.prefix.reg_query(PASSWORD_KEY, "inquiry"), "the new password is stored")
-        return met
-
     def wait_settings_loaded(self):
-        """The tray menu's check marks come from the settings: one of the two when they are read."""
+        """The tray menu's check marks come from the settings: one of the two when they are
+        read. Returns the menu's states."""
         def loaded():
-            items = self.menu_items()
-            return items["&Activate"]["checked"] != items["&Inactivate"]["checked"] and items
+            states = self.menu_states()
+            return states["&Activate"][1] != states["&Inactivate"][1] and states
         return wait_for(loaded, 15, "the settings to be read", interval=0.3)
 
 
 class SettingsFileTest(StoresTestCase):
 
-    def test_first_run_from_an_empty_data_folder(self):
-        self.prefix.reg_set(DESKTOP, "ScreenSaverIsSecure", "1")
-        self.start(settings=None)
-        self.get_through_first_run()
-
-        data = self.settings_bytes()
-        self.assertEqual(len(data), 90)
-        record = parse_settings_record(data)
-        self.assertEqual((record["FirstRun"], record["OperationMode"], record["BluetoothAccess"]), (0, 0, 1))
-        self.assertEqual(record, parse_settings_record(settings_record()), "the defaults, with FirstRun 0")
-        self.wait_registry(DESKTOP, "AutoEndTasks", "1")
-        self.wait_registry(DESKTOP, "ScreenSaverIsSecure", "0")
-        # The side files are not made until the user applies settings.
-        self.assertEqual(sorted(os.listdir(self.doc_folder)), ["Favorites.log", "log.txt", "settings.txt"])
-
-        items = self.wait_settings_loaded()
-        self.assertTrue(items["&Activate"]["checked"], "protection is on after the first run")
-        self.assertTrue(items["&Lock"]["enabled"])
-        self.assert_running()
-
     def test_oversized_file_is_mended_and_the_first_run_not_repeated(self):
         oversized = settings_record(LockTimePhone=3, Active=0) + b"\xab" * 30
-        self.start(settings=oversized)
-        self.get_through_first_run()
+        self.finish_first_run(FIRST_PASSWORD, world=WORLD, settings=oversized)
         data = self.settings_bytes()
         self.assertEqual(len(data), 90, "the record is all the file holds")
         # A file of another length is not a record: its contents were not taken.
@@ -125,45 +57,64 @@ class SettingsFileTest(StoresTestCase):
         self.prefix.reg_set(DESKTOP, "AutoEndTasks", "0")
         self.start()
         self.wait_settings_loaded()
-        self.assert_stays(lambda: not self.first_run_windows() and self.settings_bytes() == data, 2,
+        self.assert_stays(lambda: self.no_dialog() and self.settings_bytes() == data, 2,
                           "no first run at the second start")
         self.assertEqual(self.prefix.reg_query(DESKTOP, "AutoEndTasks"), "0")
         self.assertEqual(self.count_log("FERNSHADE! STARTED"), 2)
 
-    def test_inactivate_is_saved_and_the_next_start_is_inactive(self):
+    def test_inactivate_and_activate_are_shown_saved_and_remembered(self):
         before = settings_record(LockTimePhone=3, UnlockTimePhone=2, LogonSecurity=1, LogonAttempts=4,
                                  Background=1, TurnOffMonitor=1, Inquiry=1)
         expected_off = parse_settings_record(before)
         expected_off["Active"] = 0
-        self.start(settings=before)
-        items = self.wait_settings_loaded()
-        self.assertEqual(self.menu_states(items), {"&Activate": (False, True), "&Inactivate": (True, False),
-                                                   "&Lock": (True, False)})
+        # A chosen phone in range: Activate shows the closed padlock, and nothing locks.
+        self.start(world=PHONE_HERE, settings=before, favorites=CHOSEN)
+        self.assertEqual(self.wait_settings_loaded(), ACTIVE_MENU)
+        self.wait_icon(CLOSED_PADLOCK)
 
-        self.assertTrue(self.driver.tray_menu(pick="&Inactivate"), "could not choose Inactivate")
-        self.wait_log_line("FERNSHADE! INACTIVATED")
+        self.pick("&Inactivate")
+        self.wait_count_log("FERNSHADE! INACTIVATED", 1)
+        self.wait_icon(OPEN_PADLOCK)
         wait_for(lambda: parse_settings_record(self.settings_bytes()) == expected_off, 5,
                  "settings.txt with Active 0 and nothing else changed")
-        self.assertEqual(self.menu_states(), self.INACTIVE_MENU)
+        self.wait_menu_states(INACTIVE_MENU)
         self.exit_program()
 
-        self.start()
-        self.assertEqual(self.menu_states(self.wait_settings_loaded()), self.INACTIVE_MENU)
+        self.start(world=PHONE_HERE, favorites=CHOSEN)
+        self.assertEqual(self.wait_settings_loaded(), INACTIVE_MENU)
         self.assertEqual(self.count_log("FERNSHADE! INACTIVATED"), 1)
 
-        self.assertTrue(self.driver.tray_menu(pick="&Activate"), "could not choose Activate")
-        self.wait_log_line("FERNSHADE! ACTIVATED")
+        self.pick("&Activate")
+        self.wait_count_log("FERNSHADE! ACTIVATED", 1)
+        self.wait_icon(CLOSED_PADLOCK)
         wait_for(lambda: parse_settings_record(self.settings_bytes()) == parse_settings_record(before), 5,
                  "settings.txt with Active 1 again")
-        self.assertEqual(self.menu_states(), {"&Activate": (False, True), "&Inactivate": (True, False),
-                                              "&Lock": (True, False)})
+        self.wait_menu_states(ACTIVE_MENU)
+        self.assertEqual(self.count_log("COMPUTER LOCKED"), 0)
+        self.assertTrue(self.no_dialog(), "no password was asked for")
+        self.assert_running()
 
-    # caption: (enabled, checked)
-    INACTIVE_MENU = {"&Activate": (True, False), "&Inactivate": (False, True), "&Lock": (False, False)}
+    def test_a_settings_file_that_cannot_be_written_is_reported(self):
+        before = settings_record(LockTimePhone=3)
+        self.start(settings=before)
+        self.wait_settings_loaded()
+        # Not even root may write an immutable file.
+        path = os.path.join(self.doc_folder, "settings.txt")
+        subprocess.run(["chattr", "+i", path], check=True)
+        self.addCleanup(subprocess.run, ["chattr", "-i", path], check=False)
 
-    def menu_states(self, items=None):
-        items = items or self.menu_items()
-        return dict((c, (items[c]["enabled"], items[c]["checked"])) for c in ("&Activate", "&Inactivate", "&Lock"))
+        self.pick("&Inactivate")
+        box = self.message_box()
+        windows_path = self.state["appdata"] + "\\Bluetooth PC Fernshade\\doc\\settings.txt"
+        self.assertEqual(box["text"], "The settings could not be saved in\r\n" + windows_path +
+                         "\r\n\r\nProtection has been switched as you asked, but the next start may use the "
+                         "previous setting.")
+        self.assertEqual(box["buttons"], ["OK"])
+        self.answer_message_box("OK")
+        self.assertEqual(self.count_log("FERNSHADE! INACTIVATED"), 1)
+        self.assertEqual(self.menu_states(), INACTIVE_MENU, "switched off as asked")
+        self.assertEqual(self.settings_bytes(), before)
+        self.assert_running()
 
 
 class SecurityLogTest(StoresTestCase):

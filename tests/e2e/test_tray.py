@@ -1,11 +1,13 @@
 """The tray icon and its menu as the user meets them: the padlock shown, the menu's enabled and
-checked items in each state, switching protection off and on, locking from the menu or with a
-double-click, and the access password that guards Settings, Exit, Activate and Inactivate."""
+checked items in each state, locking from the menu or with a double-click, and the access password
+that guards Settings, Exit, Activate and Inactivate. Switching protection off and on, with the
+padlock and the menu each time, is in test_stores with the settings file it changes."""
 
 import unittest
 
+from harness import wait_for
 from tray_support import (ACTIVE_MENU, CLOSED_PADLOCK, FALLBACK_PASSWORD, INACTIVE_MENU, OPEN_PADLOCK,
-                          PHONE_AWAY, TrayTestCase)
+                          PHONE_AWAY, PHONE_HERE, TrayTestCase)
 
 # The phone is away but the absence delay is 192 s: within a test only the user can lock.
 SLOW_ABSENCE = 9
@@ -26,40 +28,22 @@ class TrayMenuTest(TrayTestCase):
         self.assertEqual(self.menu_states(), ACTIVE_MENU)
         self.assert_running()
 
-    def test_inactivate_then_activate(self):
-        self.start_with(Active=1)
-        self.wait_icon(CLOSED_PADLOCK)
-
-        self.pick("&Inactivate")
-        self.wait_count_log("FERNSHADE! INACTIVATED", 1)
-        self.wait_icon(OPEN_PADLOCK)
-        self.wait_settings_field("Active", 0)
-        self.wait_menu_states(INACTIVE_MENU)
-
-        self.pick("&Activate")
-        self.wait_count_log("FERNSHADE! ACTIVATED", 1)
-        self.wait_icon(CLOSED_PADLOCK)
-        self.wait_settings_field("Active", 1)
-        self.wait_menu_states(ACTIVE_MENU)
-
-        self.assertEqual(self.count_log("FERNSHADE! INACTIVATED"), 1)
-        self.assertEqual(self.count_log("COMPUTER LOCKED"), 0)
-        self.assertTrue(self.no_dialog(), "no password was asked for")
-        self.assert_running()
-
-    def test_lock_from_menu_locks_at_once_without_a_password(self):
+    def test_lock_from_menu_and_double_click_lock_at_once_without_a_password(self):
         self.start_with(world=PHONE_AWAY, LockTimePhone=SLOW_ABSENCE, Access=1)
         self.pick("&Lock")
         self.wait_locked(timeout=5)
         self.assertTrue(self.no_dialog(), "Lock asks for no password")
-        self.assertEqual(self.count_log("FERNSHADE! PASSWORD FAILED"), 0)
 
-    def test_double_click_on_icon_locks_when_active(self):
-        self.start_with(world=PHONE_AWAY, LockTimePhone=SLOW_ABSENCE, Access=1)
+        # The phone's return opens the cover; a double-click on the icon is the same command.
+        self.set_world(PHONE_HERE)
+        self.wait_count_log("COMPUTER UNLOCKED", 1)
+        wait_for(lambda: self.cover() is None, 5, "the cover to go")
+        self.set_world(PHONE_AWAY)
         ok, lines = self.driver.call("tray", "click", "--double")
         self.assertTrue(ok, lines)
-        self.wait_locked(timeout=5)
+        self.wait_locked(count=2, timeout=5)
         self.assertTrue(self.no_dialog(), "the double-click asks for no password")
+        self.assertEqual(self.count_log("FERNSHADE! PASSWORD FAILED"), 0)
 
     def test_double_click_on_icon_does_nothing_when_inactive(self):
         self.start_with(Active=0, LockTimePhone=0, world=PHONE_AWAY)
@@ -91,8 +75,15 @@ class AccessPasswordTest(TrayTestCase):
             with self.subTest(caption):
                 before = self.log_lines()
                 self.pick(caption)
+                if caption == "&Inactivate":
+                    # A double-click on the icon while the prompt asks does not lock: the
+                    # prompt closes after the click was handled, and no lock is logged.
+                    self.wait_access_prompt()
+                    ok, lines = self.driver.call("tray", "click", "--double")
+                    self.assertTrue(ok, lines)
                 self.answer_access_prompt(answer)
                 self.refused_without_trace(caption, before)
+                self.assertIsNone(self.cover())
         self.assertEqual(self.menu_states(), ACTIVE_MENU)
         self.assertEqual(self.settings_field("Active"), 1)
 
@@ -108,6 +99,7 @@ class AccessPasswordTest(TrayTestCase):
         self.assertEqual(self.menu_states(), INACTIVE_MENU)
         self.assertEqual(self.settings_field("Active"), 0)
         self.assertEqual(self.count_log("FERNSHADE! PASSWORD FAILED"), 0)
+        self.assertEqual(self.count_log("COMPUTER LOCKED"), 0, "the double-click under the prompt never locked")
 
     def test_wrong_password_refuses_and_counts_until_the_right_one(self):
         self.start_with(Active=1, **self.GUARDED)

@@ -1,6 +1,6 @@
 """What the tray tests and the first-run tests share: the program started with a chosen phone,
 which padlock the tray shows, the menu's states, the program's own dialogs (the access prompt,
-the first-run windows, its message boxes) and typing on the cover.
+the first-run windows, its message boxes), the whole first run and typing on the cover.
 
 Which padlock the tray shows: `e2e_driver tray look` reads the program's icon off the screen and
 compares it with each of the program's icon resources after they have taken the same way into
@@ -20,6 +20,7 @@ CHOSEN = favorites_text((PHONE[0], "PHONE", PHONE[2]))
 PHONE_HERE = sim_world(devices=[PHONE])
 PHONE_AWAY = sim_world()
 FALLBACK_PASSWORD = "tulip"  # the password while none has been stored
+PASSWORD_KEY = r"HKCU\Software\VB and VBA Program Settings\Fernshade\1"
 
 CLOSED_PADLOCK = 101  # icon resources of the program
 OPEN_PADLOCK = 102
@@ -56,12 +57,6 @@ class TrayTestCase(ProgramTestCase):
         self.wait_tray_icon()
 
     # -- the log and the settings file
-
-    def count_log(self, text):
-        return sum(1 for line in self.log_lines() if line.endswith("-> " + text))
-
-    def wait_count_log(self, text, count, timeout=10):
-        wait_for(lambda: self.count_log(text) == count, timeout, "%d log line(s) %r" % (count, text))
 
     def settings_field(self, name):
         data = self.settings_bytes()
@@ -194,11 +189,48 @@ class TrayTestCase(ProgramTestCase):
         self.assertTrue(self.driver.wait_window_gone(timeout=5, hwnd=prompt["window"]["hwnd"]),
                         "the access prompt stayed")
 
-    # -- the cover
+    # -- the first run
 
-    def cover(self):
-        main = self.main_window()
-        return main if main and main["visible"] else None
+    def start_first_run(self, world="radio 1\n", favorites="", settings=None):
+        """Starts the program where it must run its first run: no settings.txt (or one of
+        the wrong length in `settings`); returns the first-run password dialog."""
+        self.start_program(world=world, settings=settings, favorites=favorites)
+        if settings is None:
+            self.assertFalse(os.path.exists(os.path.join(self.doc_folder, "settings.txt")))
+        # The program sleeps 5 s at start before it loads its settings.
+        return self.wait_password_dialog(timeout=25)
+
+    def wait_password_dialog(self, timeout=10):
+        return self.wait_dialog(lambda v: "Thank you for choosing Fernshade!" in v["texts"], "first-run password dialog",
+                                timeout)
+
+    def set_password(self, dialog, new, confirm):
+        """Types both texts and presses Set Password...; returns the message box that answers."""
+        edits = sorted(dialog["edits"], key=lambda e: e["rect"][1])  # Password: above Confirm password:
+        self.assertEqual(len(edits), 2)
+        self.type_into(dialog, edits[0], new)
+        self.type_into(dialog, edits[1], confirm)
+        self.assertTrue(self.driver.click("Set Password...", hwnd=dialog["window"]["hwnd"]))
+
+    def boxes_emptied(self, dialog):
+        return all(self.edit_text(dialog, e) == "" for e in dialog["edits"])
+
+    def wait_finished_window(self, timeout=10):
+        return self.wait_dialog(lambda v: "Done" in v["buttons"], "installation-finished window", timeout)
+
+    def finish_first_run(self, password, **kw):
+        """The whole first run as a new user goes through it: the password twice, OK on
+        "Password changed", Done; settings.txt then holds its record."""
+        dialog = self.start_first_run(**kw)
+        self.set_password(dialog, password, password)
+        self.close_message(self.wait_message("Password changed"))
+        done = self.wait_finished_window()
+        self.assertTrue(self.driver.click("Done", hwnd=done["window"]["hwnd"]))
+        self.assertTrue(self.driver.wait_window_gone(timeout=5, hwnd=done["window"]["hwnd"]))
+        self.wait_settings_field("FirstRun", 0)
+        self.assertIsNotNone(self.prefix.reg_query(PASSWORD_KEY, "inquiry"), "the new password is stored")
+
+    # -- the cover
 
     def wait_locked(self, count=1, timeout=10):
         self.wait_count_log("COMPUTER LOCKED", count, timeout)

@@ -287,12 +287,16 @@ TEST(PagingSchedule, APhoneThatLeavesDropsOutWhenItsPageFailsAndComesBack) {
     // after 5.12 s; the pass after that is the first without her.
     EXPECT_LE(firstMissing->at - left, 1200ms + 5120ms + 1s);
     for (auto it = firstMissing; it != after.end(); ++it) EXPECT_FALSE(it->has(kAnna));
-    // Retried every 7 s, not back to back.
+    // No phone is present, so the radio is hers: paged back to back.
     const auto failed = sim.pagesOf(kAnna);
-    EXPECT_LE(std::count_if(failed.begin(), failed.end(), [](const PageRecord& p) {
-                  return p.result == PageResult::Absent;
-              }),
-              4);
+    for (std::size_t i = 1; i < failed.size(); ++i) {
+        if (failed[i].start >= left) {
+            EXPECT_EQ(failed[i].start, failed[i - 1].end) << i;
+        }
+    }
+    EXPECT_GE(std::count_if(failed.begin(), failed.end(),
+                            [](const PageRecord& p) { return p.result == PageResult::Absent; }),
+              7);
 
     const PagingInstant back = sim.now;
     sim.pager.inRange = {kAnna};
@@ -301,8 +305,8 @@ TEST(PagingSchedule, APhoneThatLeavesDropsOutWhenItsPageFailsAndComesBack) {
     const auto firstSeen =
         std::find_if(returned.begin(), returned.end(), [&](const PassRecord& p) { return p.has(kAnna); });
     ASSERT_NE(firstSeen, returned.end());
-    // The failing page under way (5.12 s), the retry wait (7 s), one present page, the next pass.
-    EXPECT_LE(firstSeen->at - back, 5120ms + 7s + 1200ms + 1s);
+    // The failing page under way (5.12 s), one present page, the next pass.
+    EXPECT_LE(firstSeen->at - back, 5120ms + 1200ms + 1s);
     for (auto it = firstSeen; it != returned.end(); ++it) EXPECT_TRUE(it->has(kAnna));
 }
 
@@ -336,23 +340,122 @@ TEST(PagingSchedule, OneLostPageOfAPresentPhoneNeverLooksLikeFiveSecondsAway) {
     }
 }
 
-TEST(PagingSchedule, APhoneThatMissesOnePageIsTriedAgainAtOnceThenOnlyEverySevenSeconds) {
+TEST(PagingSchedule, AbsentPhonesWaitOnlyWhileAnotherIsPresent) {
+    // Anna alone: she answers, then misses page after page. Nothing else
+    // wants the radio, so every retry follows at once.
+    PagingSchedule alone;
+    alone.setTargets({kAnna});
+    alone.beginRun(kStart);
+    ASSERT_EQ(alone.startNextPage(kStart), kAnna);
+    alone.finishPage(kAnna, PageResult::Present, kStart + 1s);
+    auto t = kStart + 1s;
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_EQ(alone.startNextPage(t), kAnna) << i;
+        t += 5120ms;
+        alone.finishPage(kAnna, PageResult::Absent, t);
+        ASSERT_TRUE(alone.nextDue());
+        EXPECT_LE(*alone.nextDue(), t) << i;
+    }
+
+    // Ben on the desk, Anna away: she is tried 7 s after each failing page.
+    PagingSchedule shared;
+    shared.setTargets({kAnna, kBen});
+    shared.beginRun(kStart);
+    ASSERT_EQ(shared.startNextPage(kStart), kAnna);
+    shared.finishPage(kAnna, PageResult::Absent, kStart + 5120ms);
+    ASSERT_EQ(shared.startNextPage(kStart + 5120ms), kBen);
+    shared.finishPage(kBen, PageResult::Present, kStart + 6s);
+    EXPECT_EQ(shared.nextDue(), kStart + 6120ms);  // Ben's next; Anna waits
+    EXPECT_FALSE(shared.startNextPage(kStart + 6s));
+    ASSERT_EQ(shared.startNextPage(kStart + 12120ms), kBen);  // due since 6.12 s
+    shared.finishPage(kBen, PageResult::Present, kStart + 13s);
+    ASSERT_EQ(shared.startNextPage(kStart + 13s), kAnna);
+    shared.finishPage(kAnna, PageResult::Absent, kStart + 18120ms);
+    ASSERT_EQ(shared.startNextPage(kStart + 18120ms), kBen);
+
+    // Ben leaves too: once his page fails no phone is present, and the two
+    // are paged back to back: Ben, who answered lately, first, then in turn.
+    shared.finishPage(kBen, PageResult::Absent, kStart + 23240ms);
+    ASSERT_EQ(shared.startNextPage(kStart + 23240ms), kBen);  // the retry at once after a first miss
+    shared.finishPage(kBen, PageResult::Absent, kStart + 28360ms);
+    ASSERT_EQ(shared.startNextPage(kStart + 28360ms), kBen);  // lost lately: before Anna
+    shared.finishPage(kBen, PageResult::Absent, kStart + 33480ms);
+    // Ben's last answer (13 s) is more than 20 s old: in turn now, and Anna's last page ended first.
+    ASSERT_EQ(shared.startNextPage(kStart + 33480ms), kAnna);
+    shared.finishPage(kAnna, PageResult::Absent, kStart + 38600ms);
+    ASSERT_EQ(shared.startNextPage(kStart + 38600ms), kBen);
+    shared.finishPage(kBen, PageResult::Absent, kStart + 43720ms);
+    EXPECT_EQ(shared.startNextPage(kStart + 43720ms), kAnna);
+}
+
+TEST(PagingSchedule, APresentPhoneThatMissesPagesIsRetriedWithoutTheWaitButNotBeforeTheOthers) {
     PagingSchedule schedule;
-    schedule.setTargets({kAnna});
+    schedule.setTargets({kAnna, kBen});
     schedule.beginRun(kStart);
     ASSERT_EQ(schedule.startNextPage(kStart), kAnna);
     schedule.finishPage(kAnna, PageResult::Present, kStart + 1s);
-    ASSERT_EQ(schedule.startNextPage(kStart + 1s), kAnna);
-    schedule.finishPage(kAnna, PageResult::Absent, kStart + 6s);  // lost to interference, say
+    ASSERT_EQ(schedule.startNextPage(kStart + 1s), kBen);
+    schedule.finishPage(kBen, PageResult::Present, kStart + 2s);
+    ASSERT_EQ(schedule.startNextPage(kStart + 2s), kAnna);
+    schedule.finishPage(kAnna, PageResult::Absent, kStart + 7120ms);
+    // The first miss is retried at once, even before Ben's turn.
+    ASSERT_EQ(schedule.startNextPage(kStart + 7120ms), kAnna);
+    schedule.finishPage(kAnna, PageResult::Absent, kStart + 12240ms);
+    // The second: Ben first, whose answer must stay fresh, then Anna at once.
+    ASSERT_EQ(schedule.startNextPage(kStart + 12240ms), kBen);
+    schedule.finishPage(kBen, PageResult::Present, kStart + 13s);
+    EXPECT_EQ(schedule.nextDue(), kStart + 12240ms);
+    ASSERT_EQ(schedule.startNextPage(kStart + 13s), kAnna);
+    schedule.finishPage(kAnna, PageResult::Absent, kStart + 18120ms);
+    ASSERT_EQ(schedule.startNextPage(kStart + 18120ms), kBen);
+    schedule.finishPage(kBen, PageResult::Present, kStart + 19s);
+    ASSERT_EQ(schedule.startNextPage(kStart + 19s), kAnna);
+    schedule.finishPage(kAnna, PageResult::Absent, kStart + 24120ms);
+    // More than 20 s without an answer from her: gone, she waits her 7 s.
+    ASSERT_EQ(schedule.startNextPage(kStart + 24120ms), kBen);
+    schedule.finishPage(kBen, PageResult::Present, kStart + 25s);
+    EXPECT_EQ(schedule.nextDue(), kStart + 25120ms);
+    ASSERT_EQ(schedule.startNextPage(kStart + 25120ms), kBen);
+    schedule.finishPage(kBen, PageResult::Present, kStart + 26s);
+    EXPECT_FALSE(schedule.startNextPage(kStart + 26s));
+    ASSERT_EQ(schedule.startNextPage(kStart + 31120ms), kBen);  // due since 26.12 s
+    schedule.finishPage(kBen, PageResult::Present, kStart + 32s);
+    EXPECT_EQ(schedule.startNextPage(kStart + 32s), kAnna);
+}
 
+TEST(PagingSchedule, APageEndingSaysWhenAPhoneJoinsOrLeavesThePasses) {
+    PagingSchedule schedule;
+    schedule.setTargets({kAnna, kBen});
+    schedule.beginRun(kStart);
+    ASSERT_EQ(schedule.startNextPage(kStart), kAnna);
+    EXPECT_TRUE(schedule.finishPage(kAnna, PageResult::Present, kStart + 1s));  // new in the passes
+    ASSERT_EQ(schedule.startNextPage(kStart + 1s), kBen);
+    EXPECT_FALSE(schedule.finishPage(kBen, PageResult::Absent, kStart + 6s));
     ASSERT_EQ(schedule.startNextPage(kStart + 6s), kAnna);
-    schedule.finishPage(kAnna, PageResult::Absent, kStart + 11s);
-    // Gone for real: the usual wait.
-    EXPECT_EQ(schedule.nextDue(), kStart + 18s);
-    EXPECT_FALSE(schedule.startNextPage(kStart + 17s));
-    ASSERT_EQ(schedule.startNextPage(kStart + 18s), kAnna);
-    schedule.finishPage(kAnna, PageResult::Absent, kStart + 23s);
-    EXPECT_EQ(schedule.nextDue(), kStart + 30s);
+    EXPECT_FALSE(schedule.finishPage(kAnna, PageResult::Present, kStart + 7s));  // was there already
+    EXPECT_FALSE(schedule.finishPage(kAnna, PageResult::Present, kStart + 7s));  // no page under way
+    ASSERT_EQ(schedule.startNextPage(kStart + 8s), kAnna);
+    EXPECT_TRUE(schedule.finishPage(kAnna, PageResult::Absent, kStart + 13s));  // gone
+    ASSERT_EQ(schedule.startNextPage(kStart + 13s), kAnna);
+    EXPECT_TRUE(schedule.finishPage(kAnna, PageResult::Present, kStart + 14s));  // back
+    ASSERT_EQ(schedule.startNextPage(kStart + 15s), kBen);
+    EXPECT_FALSE(schedule.finishPage(kBen, PageResult::Absent, kStart + 20120ms));
+
+    // A phone that stayed in the passes while the radio was gone is no news.
+    ASSERT_EQ(schedule.startNextPage(kStart + 20120ms), kAnna);
+    EXPECT_FALSE(schedule.finishPage(kAnna, PageResult::RadioGone, kStart + 20120ms));
+    ASSERT_EQ(schedule.startNextPage(kStart + 27120ms), kAnna);
+    EXPECT_FALSE(schedule.finishPage(kAnna, PageResult::Present, kStart + 28s));
+    // One that stayed in them and then fails its page is.
+    PagingSchedule alone;
+    alone.setTargets({kAnna});
+    alone.beginRun(kStart);
+    ASSERT_EQ(alone.startNextPage(kStart), kAnna);
+    EXPECT_TRUE(alone.finishPage(kAnna, PageResult::Present, kStart + 1s));
+    ASSERT_EQ(alone.startNextPage(kStart + 1s), kAnna);
+    EXPECT_FALSE(alone.finishPage(kAnna, PageResult::RadioGone, kStart + 1s));
+    ASSERT_EQ(alone.startNextPage(kStart + 8s), kAnna);
+    EXPECT_TRUE(alone.finishPage(kAnna, PageResult::Absent, kStart + 13120ms));
 }
 
 TEST(PagingSchedule, APhoneCountsWhileItsNextPageRunsUntilItsAnswerLapses) {

@@ -217,6 +217,34 @@ TEST_F(PagingServiceTest, AVanishedRadioReachesTheSenderAsFlaggedRepeatsOfTheLas
     EXPECT_FALSE(sender.radioGone());
 }
 
+TEST(PagingServiceNews, APhoneThatStartsToAnswerIsRaisedWithoutWaitingForTheNextPass) {
+    GatedPager pager;
+    PagingTimes times = quickTimes();
+    times.passInterval = std::chrono::hours(1);
+    PagingService service{pager, times};
+    PagingBackend backend{service};
+    testing::ManualDispatcher ui;
+    std::vector<Addresses> passes;
+    wcl::ProximitySender sender{backend, ui};
+    sender.OnDevicesFound = [&](const wcl::DeviceList& devices) { passes.push_back(addressesOf(devices)); };
+
+    pager.setInRange({kAnna});
+    pager.hold(true);
+    sender.setTargets({kAnna});
+    ASSERT_EQ(sender.start(), wcl::kSuccess);
+    ASSERT_TRUE(pager.waitForPages(1));
+    ASSERT_TRUE(ui.waitForPending(1));  // the run's first pass, before any answer
+    ui.drain();
+    ASSERT_EQ(passes, std::vector<Addresses>{Addresses{}});
+
+    // The answer is raised now, not at the next pass an hour later.
+    pager.hold(false);
+    ASSERT_TRUE(ui.waitForPending(1));
+    ui.drain();
+    EXPECT_EQ(passes.back(), Addresses{kAnna});
+    sender.stop();
+}
+
 TEST(PhoneTargets, AreEveryChosenPhoneInCollectionOrder) {
     FavoriteCollection favorites;
     EXPECT_TRUE(chosenPhoneAddresses(favorites).empty());

@@ -62,6 +62,7 @@ public:
         return answer;
     }
     void showInformation(const std::string& text) override { calls.push_back("message '" + text + "'"); }
+    void waitBeforeCheck(std::uint32_t ms) override { calls.push_back("wait " + std::to_string(ms)); }
     bool isUserPassword(const std::string& typed) override { return typed == password; }
 };
 
@@ -169,6 +170,7 @@ TEST_F(SequencesTest, WrongPasswordsInTurn) {
         settings.LogonSecurity = c.logonSecurity;
         settings.LogonAttempts = c.logonAttempts;
         attempts.failedPasswords = 0;
+        attempts.brake.reset();  // each case is a run of its own, below the wait before a check
         for (std::size_t n = 0; n < c.each.size(); ++n) {
             rec.calls.clear();
             if (c.onCover) {
@@ -242,6 +244,35 @@ TEST_F(SequencesTest, OneCountServesBothPlacesAndARightAccessPasswordClearsIt) {
     attempts.failedPasswords = 2;
     EXPECT_TRUE(attempts.askAccessPassword());
     EXPECT_EQ(attempts.failedPasswords, 0);
+}
+
+// Wrong passwords in a row, on the cover and in the access prompt together,
+// slow the next check down whatever LogonSecurity says; a right one or an
+// unlock ends the run. Log lines and messages stay as they were.
+TEST_F(SequencesTest, AfterFiveWrongPasswordsTheAccessPromptWaitsBeforeItChecks) {
+    settings.LogonSecurity = 0;
+    for (int i = 0; i < 3; ++i) attempts.wrongCoverPassword();
+    rec.answers = {"a", "b", "c", "Cancel", "d", "pw"};
+    for (int i = 0; i < 2; ++i) attempts.askAccessPassword();
+    rec.calls.clear();
+    attempts.askAccessPassword();  // the sixth wrong one waits 1 s before it is judged
+    EXPECT_THAT(rec.calls, ElementsAre("listen off", "prompt", "wait 1000", "log FERNSHADE! PASSWORD FAILED",
+                                       "message 'Incorrect password!'", "listen on"));
+    rec.calls.clear();
+    attempts.askAccessPassword();  // Cancel is no guess: it neither waits nor counts
+    EXPECT_THAT(rec.calls, ElementsAre("listen off", "prompt", "listen on"));
+    rec.calls.clear();
+    attempts.askAccessPassword();
+    EXPECT_THAT(rec.calls, ::testing::Contains("wait 2000"));
+    rec.calls.clear();
+    EXPECT_TRUE(attempts.askAccessPassword());  // the right one waits too, then ends the run
+    EXPECT_THAT(rec.calls, ElementsAre("listen off", "prompt", "wait 4000", "listen on"));
+    EXPECT_EQ(attempts.brake.waitBeforeCheckMs(), 0u);
+
+    for (int i = 0; i < 6; ++i) attempts.wrongCoverPassword();
+    EXPECT_EQ(attempts.brake.waitBeforeCheckMs(), 2000u);
+    sequences.unlockComputer();
+    EXPECT_EQ(attempts.brake.waitBeforeCheckMs(), 0u) << "an unlock ends the run";
 }
 
 TEST_F(SequencesTest, AccessPromptSetsDialogOpenWhileItShows) {

@@ -386,6 +386,16 @@ bool sendChord(const std::string& chord)
     return true;
 }
 
+// One press or one release alone: a key held down across something, then let go.
+bool sendOneKey(const std::string& name, bool up)
+{
+    auto vk = keyByName(name);
+    if (!vk) return false;
+    std::vector<INPUT> inputs{keyInput(*vk, up)};
+    sendInputs(inputs);
+    return true;
+}
+
 // Types text as real key strokes (virtual keys, with shift where the layout needs it), so a
 // keyboard hook sees them just as it would see a person typing.
 bool sendText(const std::string& text)
@@ -448,11 +458,22 @@ void mouseMove(int x, int y)
     sendInputs(in);
 }
 
+// Until the cursor stands where it was sent, give or take the rounding of absolute
+// coordinates (a position off the screen is never reached: the wait ends at its deadline).
+void waitForCursorAt(int x, int y)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    POINT at{};
+    while (GetCursorPos(&at) && (std::abs(at.x - x) > 1 || std::abs(at.y - y) > 1) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 void mouseClick(int x, int y, MouseButton b, int clicks)
 {
     mouseMove(x, y);
     // Let the move land first: the button events go to the window under the new position.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    waitForCursorAt(x, y);
     std::vector<INPUT> in;
     for (int i = 0; i < clicks; ++i) {
         in.push_back(mouseButtonInput(b, false));
@@ -1033,7 +1054,10 @@ Outcome cmdKeys(const Args& a)
 {
     if (a.positional().empty()) return usage("keys needs at least one chord, e.g. alt+tab or text:abc");
     for (const auto& k : a.positional()) {
-        bool sent = k.rfind("text:", 0) == 0 ? sendText(k.substr(5)) : sendChord(k);
+        bool sent = k.rfind("text:", 0) == 0 ? sendText(k.substr(5))
+                  : k.rfind("down:", 0) == 0 ? sendOneKey(k.substr(5), false)
+                  : k.rfind("up:", 0) == 0   ? sendOneKey(k.substr(3), true)
+                                             : sendChord(k);
         if (!sent) return usage("unknown key in " + k);
         // Give the receiving thread a moment, as a person would between two strokes.
         std::this_thread::sleep_for(std::chrono::milliseconds(a.number("gap", 30)));
@@ -1179,6 +1203,27 @@ Outcome cmdPost(const Args& a)
     return Outcome::ok;
 }
 
+// What another program can do to any window: show it in another state, or put it on top.
+Outcome cmdShow(const Args& a)
+{
+    auto w = resolveWindow(a, a.number("timeout", 0));
+    if (!w) return fail("show", "window not found");
+    static const std::map<std::string, int> states = {
+        {"minimize", SW_MINIMIZE}, {"hide", SW_HIDE}, {"restore", SW_RESTORE}, {"show", SW_SHOW},
+        {"forceminimize", SW_FORCEMINIMIZE}, {"minnoactive", SW_SHOWMINNOACTIVE}};
+    auto state = states.find(a.get("state").value_or(""));
+    if (state != states.end()) {
+        ShowWindowAsync(*w, state->second);
+    } else if (a.get("state").value_or("") == "topmost") {
+        SetWindowPos(*w, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+        SetForegroundWindow(*w);
+    } else {
+        return usage("show --state minimize|minnoactive|forceminimize|hide|restore|show|topmost [filters]");
+    }
+    JsonLine().add("ok", true).add("command", "show").add("hwnd", hwndText(*w)).print();
+    return Outcome::ok;
+}
+
 // ---------------------------------------------------------------- list views
 
 // A block of memory inside the list view's process: its messages take pointers
@@ -1311,7 +1356,7 @@ Outcome cmdListView(const Args& a)
 
 Outcome cmdHelp(const Args&)
 {
-    return usage("commands: windows wait children click keys mouse foreground screen tray menu post listview");
+    return usage("commands: windows wait children click keys mouse foreground screen tray menu post show listview");
 }
 
 }  // namespace
@@ -1324,7 +1369,8 @@ int main(int argc, char** argv)
     static const std::map<std::string, Outcome (*)(const Args&)> commands = {
         {"windows", cmdWindows}, {"wait", cmdWait}, {"children", cmdChildren}, {"click", cmdClick},
         {"keys", cmdKeys}, {"mouse", cmdMouse}, {"foreground", cmdForeground}, {"screen", cmdScreen},
-        {"tray", cmdTray}, {"menu", cmdMenu}, {"post", cmdPost}, {"listview", cmdListView},
+        {"tray", cmdTray}, {"menu", cmdMenu}, {"post", cmdPost}, {"show", cmdShow},
+        {"listview", cmdListView},
     };
     auto it = commands.find(command);
     if (it == commands.end()) return static_cast<int>(cmdHelp(args));

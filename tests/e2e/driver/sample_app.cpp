@@ -128,8 +128,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     trayData.uCallbackMessage = kTrayMessage;
     trayData.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
     lstrcpynA(trayData.szTip, kTitle, sizeof trayData.szTip);
-    // Like the real program, the icon comes a moment after the start.
-    Sleep(static_cast<DWORD>(std::atoi(std::getenv("E2E_SAMPLE_DELAY") ? std::getenv("E2E_SAMPLE_DELAY") : "0")));
+    // Like the real program, the icon comes a moment after the start: here when the test
+    // says so, by creating the file E2E_SAMPLE_ICON_AFTER names (a minute at most).
+    if (const char* gate = std::getenv("E2E_SAMPLE_ICON_AFTER")) {
+        for (int waited = 0; waited < 60000 && GetFileAttributesA(gate) == INVALID_FILE_ATTRIBUTES; waited += 20)
+            Sleep(20);
+    }
     Shell_NotifyIconA(NIM_ADD, &trayData);
     note("started");
 

@@ -132,6 +132,54 @@ TEST_F(CoverShown, MinimisingHidesTheCover) {
     EXPECT_TRUE(IsWindowVisible(frame.hwnd));
 }
 
+// Requests another program can make of any window: one locked tick later the
+// cover is back, restored, topmost and whole.
+TEST_F(CoverShown, NextTickUndoesEveryMinimiseOrHideRequest) {
+    const struct {
+        const char* name;
+        int show;
+    } requests[] = {{"minimise", SW_MINIMIZE},
+                    {"minimise without activation", SW_SHOWMINNOACTIVE},
+                    {"minimise, next window active", SW_FORCEMINIMIZE},
+                    {"hide", SW_HIDE},
+                    {"minimise then hide", -1}};
+    const PixelRect expected = CoverWindow::coverRect();
+    for (const auto& request : requests) {
+        SCOPED_TRACE(request.name);
+        cover.showCover();
+        pumpMessages();
+        if (request.show < 0) {
+            ShowWindowAsync(frame.hwnd, SW_MINIMIZE);
+            pumpMessages();
+            ShowWindowAsync(frame.hwnd, SW_HIDE);
+        } else {
+            ShowWindowAsync(frame.hwnd, request.show);
+        }
+        pumpMessages();
+        cover.allwaysOnTop();
+        pumpMessages();
+        EXPECT_FALSE(IsIconic(frame.hwnd));
+        EXPECT_TRUE(IsWindowVisible(frame.hwnd));
+        EXPECT_TRUE(GetWindowLongPtrA(frame.hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
+        const RECT rect = windowRect(frame.hwnd);
+        EXPECT_EQ(rect.left, expected.left);
+        EXPECT_EQ(rect.right - rect.left, expected.width);
+        EXPECT_EQ(rect.bottom - rect.top, expected.height);
+    }
+}
+
+TEST_F(CoverShown, SystemCommandsCannotMinimiseMoveOrCloseTheCover) {
+    cover.showCover();
+    pumpMessages();
+    for (WPARAM command : {SC_MINIMIZE, SC_CLOSE, SC_MOVE, SC_SIZE}) {
+        SendMessageA(frame.hwnd, WM_SYSCOMMAND, command, 0);
+        pumpMessages();
+        EXPECT_FALSE(IsIconic(frame.hwnd)) << command;
+        EXPECT_TRUE(IsWindowVisible(frame.hwnd)) << command;
+        EXPECT_TRUE(IsWindow(frame.hwnd)) << command;
+    }
+}
+
 TEST_F(CoverShown, ProgramPictureIsFittedAndCentredOnThePrimaryScreen) {
     settings.Background = 0;
     cover.loadLockBackground();

@@ -384,8 +384,11 @@ TEST(KeyblockLibrary, ExportsTheEightUndecoratedNames)
         EXPECT_EQ(GetProcAddress(library.handle, name), nullptr) << name;
 }
 
-// The mouse hook runs in other processes: its state must be one copy for all.
-TEST(KeyblockLibrary, KeepsItsStateInASharedWritableSection)
+// The mouse hook runs in other processes: its state must be one copy for the
+// logon session, and none for the rest of the computer. A section shared by
+// the PE header would be one for every session; the state lives in a mapping
+// named in the session's own namespace instead.
+TEST(KeyblockLibrary, KeepsItsStateInTheSessionsNamespaceOnly)
 {
     Module library;
     ASSERT_NE(library.handle, nullptr);
@@ -393,14 +396,19 @@ TEST(KeyblockLibrary, KeepsItsStateInASharedWritableSection)
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
     const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
     const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
-    const IMAGE_SECTION_HEADER* shared = nullptr;
     for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section)
-        if (std::strncmp(reinterpret_cast<const char*>(section->Name), ".shared", IMAGE_SIZEOF_SHORT_NAME) == 0)
-            shared = section;
-    ASSERT_NE(shared, nullptr) << "no .shared section";
-    EXPECT_NE(shared->Characteristics & IMAGE_SCN_MEM_SHARED, 0u);
-    EXPECT_NE(shared->Characteristics & IMAGE_SCN_MEM_WRITE, 0u);
-    EXPECT_GT(shared->Misc.VirtualSize, 0u);
+        EXPECT_EQ(section->Characteristics & IMAGE_SCN_MEM_SHARED, 0u)
+            << "section " << std::string(reinterpret_cast<const char*>(section->Name), 8) << " is shared";
+
+    const char* name = sizeof(void*) == 8 ? "Fernshade.keyblock.state.64" : "Fernshade.keyblock.state.32";
+    HANDLE local = OpenFileMappingA(FILE_MAP_READ, FALSE, (std::string("Local\\") + name).c_str());
+    EXPECT_NE(local, nullptr) << "no state in the session's namespace";
+    if (local != nullptr)
+        CloseHandle(local);
+    HANDLE global = OpenFileMappingA(FILE_MAP_READ, FALSE, (std::string("Global\\") + name).c_str());
+    EXPECT_EQ(global, nullptr) << "the state is reachable from every session";
+    if (global != nullptr)
+        CloseHandle(global);
 }
 
 // The mouse hook reads the flags inside other programs: a flag set in one
