@@ -46,11 +46,12 @@ PasswordLoad PasswordStore::load() {
     return PasswordLoad::Unreadable;
 }
 
-bool PasswordStore::save(const std::string& newPassword) {
+bool PasswordStore::save(const std::string& newPassword, OnWriteFailure onWriteFailure) {
     std::optional<PasswordHash> hash = makeHash(newPassword);
     if (!hash) return false;
     const bool stored =
         settings_.saveSetting(location_.application, location_.section, location_.key, formatPasswordValue(*hash));
+    if (!stored && onWriteFailure == OnWriteFailure::KeepOldPassword) return false;
     verifier_ = std::move(*hash);
     usesFallback_ = false;
     return stored;

@@ -69,11 +69,17 @@ public:
     // At start. Before it, no typed text is the password.
     PasswordLoad load();
 
+    // What a failed write leaves in force.
+    enum class OnWriteFailure {
+        UseNewPassword,   // the new password holds until the program ends (first run: the user must get in)
+        KeepOldPassword,  // nothing changes (a change the user can simply try again)
+    };
+
     // Stores newPassword in safe form and checks against it from now on. Returns
-    // false when it could not be stored; when only the write failed, the new
-    // password still holds until the program ends (the stored value is untouched),
-    // and when the hash could not be made, nothing changes.
-    bool save(const std::string& newPassword);
+    // false when it could not be stored; when only the write failed, the stored
+    // value is untouched and `onWriteFailure` says which password holds; when the
+    // hash could not be made, nothing changes.
+    bool save(const std::string& newPassword, OnWriteFailure onWriteFailure = OnWriteFailure::UseNewPassword);
 
     // Exact, case-sensitive comparison of the typed text with the password.
     bool isUserPassword(const std::string& typed) override;

@@ -103,7 +103,28 @@ FrmMain::FrmMain(ProgramParts parts)
                 PasswordAttemptsPorts{*this, *this, *this, *this, passwordCheck_, hooks_}),
       sequences_(currentSettings, LockSequencePorts{*this, *this, *this, hooks_, *this, *this}, attempts_),
       engine_(currentSettings,
-              EnginePorts{*this, hooks_, *this, *this, sequences_, passwordCheck_, *this}) {
+              EnginePorts{*this, hooks_, *this, *this, sequences_, passwordCheck_, *this}),
+      programState_{currentSettings,
+                    colFavorites_,
+                    dataFolder_,
+                    radioFound_,
+                    bluetoothStack_,
+                    programFolder(),
+                    passwordCheck_,
+                    [this](const std::string& password) {
+                        // The key derivation runs beside the thread that answers the keyboard hook.
+                        return runBesideHook([this, password] {
+                            return passwordStore_.store().save(password, PasswordStore::OnWriteFailure::KeepOldPassword);
+                        });
+                    },
+                    [this] {
+                        if (log_) log_->clearLog();
+                    },
+                    [this] {
+                        if (log_) log_->openLog(shellOpen_);
+                    },
+                    [this] { settingActiveFalse(); },
+                    [this] { showPhoneSearch(frmSettings_ ? frmSettings_->hwnd() : hwnd()); }} {
     attempts_.bind(engine_);
     sequences_.bind(engine_);
     // Initialize event: the extended common controls; a failure changes nothing.
@@ -127,6 +148,7 @@ void FrmMain::createWindows() {
     sideActions_.attach(hwnd());
     pctHook_.create(hwnd());
     buildMenu();
+    frmSettings_ = std::make_unique<FrmSettings>(programState_, hwnd());
 }
 
 void FrmMain::buildMenu() {
@@ -160,7 +182,7 @@ void FrmMain::load() {
     log_ = std::make_unique<SecurityLog>(dataFolder_.logPath(), clock_);
     writeLog("FERNSHADE! STARTED");  // 4
     cover_.placePasswordPrompt();  // 5
-    GetWindowRect(GetDesktopWindow(), &desktopRect_);  // 6; the cover takes the whole virtual screen
+    // 6: the desktop's rectangle is read by the cover itself each time it goes up (the whole virtual screen).
     // 7: what a run that ended while locked switched is put back, exactly as it was.
     lockRestore_.get().restoreFromStore();
 
@@ -201,7 +223,7 @@ void FrmMain::load() {
 
     radioFound_ = WCLFindRadio(*wclBluetoothDiscovery_, bluetoothStack_) != 0;  // 17
     presence_->setBluetoothStack(bluetoothStack_);
-    // SetBluetoothStack: the settings dialog reads bluetoothStack_ when it opens.
+    frmSettings_->SetBluetoothStack(bluetoothStack_);  // creates the settings window, hidden
 
     const SettingsLoadOutcome loaded = loadSettings(dataFolder_, settingsBuffer_, currentSettings,  // 18
                                                     SettingsLoadPorts{*this, *this, *this, *this, *this});
@@ -273,7 +295,15 @@ void FrmMain::onTrayNotify(LPARAM event) {
     case WM_LBUTTONDBLCLK:
         if (currentSettings.Active == 1 && !engine_.dialogOpen) lockCommand();
         break;
-    case WM_RBUTTONUP: showTrayMenu(); break;
+    case WM_RBUTTONUP:
+        // While the settings window is up, the icon brings it forward instead
+        // of offering the menu a second time.
+        if (frmSettings_ && frmSettings_->shown()) {
+            SetForegroundWindow(frmSettings_->hwnd());
+        } else {
+            showTrayMenu();
+        }
+        break;
     default: break;
     }
 }
@@ -340,8 +370,8 @@ void FrmMain::settingsCommand() {
     stopPhoneSearch();
     hooks_.listenOnMouseNow(false);
     engine_.dialogOpen = true;
-    // The settings dialog is not built yet: it closes at once.
-    engine_.dialogOpen = false;
+    // Returns when the window is hidden or destroyed; it clears dialogOpen itself.
+    frmSettings_->show();
     const ProtectionState state = engine_.protectionState;
     if (state == ProtectionState::ACTIVE_MANUALLY) hooks_.listenOnMouseNow(true);
     if (state == ProtectionState::ACTIVE && currentSettings.Optimize == 1) {
@@ -351,6 +381,8 @@ void FrmMain::settingsCommand() {
     if (hasChosenPhones() && state == ProtectionState::ACTIVE) changeIcon(true);
     startPhoneSearch();
 }
+
+void FrmMain::settingActiveFalse() { engine_.dialogOpen = false; }
 
 void FrmMain::showPhoneSearch(HWND owner) {
     if (frmInquiry_) frmInquiry_->show(owner);

@@ -13,6 +13,7 @@
 #include "bluetooth/wcl.h"
 #include "engine/engine_ports.h"
 #include "engine/lock_sequences.h"
+#include "engine/program_state.h"
 #include "engine/password_attempts.h"
 #include "engine/protection_engine.h"
 #include "engine/win32/hook_friendly_check.h"
@@ -37,6 +38,7 @@
 #include "settings/settings.h"
 #include "settings/settings_ports.h"
 #include "settings/settings_record.h"
+#include "settings/win32/frm_settings.h"
 
 namespace fernshade::win32 {
 
@@ -101,6 +103,9 @@ public:
     // The Load event: the start-up sequence. Ends the process itself on a
     // fatal failure.
     void load();
+
+    // The settings dialog has closed (OK, Cancel or its close box).
+    void settingActiveFalse();
 
     // The phone search dialog, modal over `owner` (the settings dialog's
     // "Add and Remove Phones"); returns when OK or Cancel has hidden it.
@@ -223,7 +228,6 @@ private:
     HMENU mPopupSys_ = nullptr;
     HICON activeIcon_ = nullptr;
     HICON inactiveIcon_ = nullptr;
-    RECT desktopRect_{};
 
     FavoriteCollection colFavorites_;
     ChosenPhones chosenPhones_{colFavorites_};
@@ -244,6 +248,12 @@ private:
     std::string bluetoothStack_;
 
     bool ending_ = false;
+
+    // What the dialogs may reach, and the settings dialog itself (created
+    // hidden at start-up by its first SetBluetoothStack).
+    WindowsShellOpen shellOpen_;
+    ProgramState programState_;
+    std::unique_ptr<FrmSettings> frmSettings_;
 };
 
 }  // namespace fernshade::win32

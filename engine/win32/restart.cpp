@@ -93,6 +93,5 @@ bool shutdownSystem(SessionPort& session, std::uint32_t flags) {
     throw ShutdownFailure(ShutdownErrorCode::ShutdownFailed, "ShutdownSystem failed: " + lastErrorText());
 }
 
-void ForcedLogoff::forcedLogoff() { shutdownSystem(session_, 0); }
 
 }  // namespace fernshade::win32

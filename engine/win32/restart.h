@@ -48,15 +48,4 @@ bool isWindowsNT();
 // The system's text for a Windows error, line break included; empty if none.
 std::string systemErrorText(std::uint32_t code);
 
-// The forced logoff after too many wrong passwords: shutdownSystem(0). A
-// refusal propagates, so the caller keeps the cover up.
-class ForcedLogoff final : public SessionEndPort {
-public:
-    explicit ForcedLogoff(SessionPort& session) : session_(session) {}
-    void forcedLogoff() override;
-
-private:
-    SessionPort& session_;
-};
-
 }  // namespace fernshade::win32

@@ -239,6 +239,20 @@ TEST_F(PasswordStoreTest, FailedSaveKeepsTheStoredValue) {
     EXPECT_TRUE(nextStartAccepts("first"));
 }
 
+TEST_F(PasswordStoreTest, AChangeThatCannotBeStoredChangesNothing) {
+    ASSERT_TRUE(store.save("first"));
+    const std::string stored = settings.inquiry();
+    settings.failWrites = true;
+    EXPECT_FALSE(store.save("second", PasswordStore::OnWriteFailure::KeepOldPassword));
+    EXPECT_TRUE(store.isUserPassword("first"));
+    EXPECT_FALSE(store.isUserPassword("second"));
+    EXPECT_EQ(settings.inquiry(), stored);
+    settings.failWrites = false;
+    EXPECT_TRUE(store.save("second", PasswordStore::OnWriteFailure::KeepOldPassword));
+    EXPECT_TRUE(store.isUserPassword("second"));
+    EXPECT_FALSE(store.isUserPassword("first"));
+}
+
 TEST_F(PasswordStoreTest, CheckFollowsTheCostOfTheStoredValue) {
     std::vector<std::uint8_t> salt(12, 7);
     PasswordHash cheap{1000, salt, *crypto.deriveKey("old", salt, 1000, 20)};

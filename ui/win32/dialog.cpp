@@ -152,6 +152,12 @@ INT_PTR Dialog::handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void Dialog::initialise() {
+    // A window made again (after a close box) starts with no controls.
+    beneath_.clear();
+    controls_.clear();
+    tabs_ = nullptr;
+    currentPage_ = -1;
+    creatingHidden_ = false;
     SetPropA(hwnd_, kDialogProperty, reinterpret_cast<HANDLE>(1));
     font_ = reinterpret_cast<HFONT>(SendMessageA(hwnd_, WM_GETFONT, 0, 0));
     if (HDC screen = GetDC(nullptr)) {
@@ -237,6 +243,8 @@ HWND Dialog::addTabControl(const char* tabCaption, const TwipRect& at) {
 HWND Dialog::addTabControl(const std::vector<std::string>& tabCaptions, const TwipRect& at, int id) {
     HWND tab = addControl(WC_TABCONTROLA, "", WS_CLIPSIBLINGS | WS_TABSTOP | WS_GROUP, at, id);
     if (!tab) return nullptr;
+    // Narrow padding, so that every tab of a full row shows without scrolling.
+    SendMessageA(tab, TCM_SETPADDING, 0, MAKELPARAM(3, 3));
     int index = 0;
     for (const std::string& text : tabCaptions) {
         TCITEMA page{};
@@ -394,7 +402,12 @@ void Dialog::setText(int id, const std::string& value) {
 }
 
 void Dialog::enable(int id, bool enabled) {
-    if (HWND control = item(id)) EnableWindow(control, enabled ? TRUE : FALSE);
+    HWND control = item(id);
+    if (!control) return;
+    // A control that loses its enabled state while it has the focus hands the
+    // focus on, or the keyboard would be left on a dead control.
+    if (!enabled && GetFocus() == control && hwnd_) SendMessageA(hwnd_, WM_NEXTDLGCTL, 0, FALSE);
+    EnableWindow(control, enabled ? TRUE : FALSE);
 }
 
 int Dialog::checkValue(int id) const { return static_cast<int>(SendMessageA(item(id), BM_GETCHECK, 0, 0)); }

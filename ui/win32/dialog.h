@@ -115,6 +115,7 @@ protected:
     // The first control of the shown page that takes the focus by Tab.
     HWND firstControlOfPage(int page) const;
     int pageCount() const;
+    HWND tabControl() const { return tabs_; }
 
     // ---- reading and setting controls ----
     std::string text(int id) const;

@@ -2,6 +2,22 @@
 
 #include <commctrl.h>
 
+#include <string>
+
+namespace fernshade::win32 {
+
+namespace {
+
+std::string className(HWND window) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+}  // namespace
+
+}  // namespace fernshade::win32
+
 namespace fernshade::win32 {
 
 PersistentDialog::~PersistentDialog() {
@@ -48,7 +64,8 @@ void PersistentDialog::showModal(HWND owner) {
     if (!hwnd_) return;
     ShowWindow(hwnd_, SW_SHOW);
     SetForegroundWindow(hwnd_);
-    if (HWND first = firstControlOfPage(selectedPage())) SetFocus(first);
+    focusPending_ = GetActiveWindow() != hwnd_;
+    focusOnShow();
 
     MSG msg;
     while (hwnd_ && IsWindowVisible(hwnd_)) {
@@ -67,6 +84,17 @@ void PersistentDialog::showModal(HWND owner) {
         DispatchMessageA(&msg);
     }
     releaseOwner();
+}
+
+void PersistentDialog::focusOnShow() {
+    HWND first = firstControlOfPage(selectedPage());
+    // Enter on a focused push button presses that button; the window opens
+    // with Enter meaning OK, so such a page starts on its tab instead.
+    const bool pushButton = first && lstrcmpiA(className(first).c_str(), "Button") == 0 &&
+                            ((GetWindowLongPtrA(first, GWL_STYLE) & BS_TYPEMASK) == BS_PUSHBUTTON ||
+                             (GetWindowLongPtrA(first, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
+    if (pushButton || !first) first = tabControl();
+    if (first) SetFocus(first);
 }
 
 bool PersistentDialog::translateKey(MSG& msg) {
@@ -109,6 +137,13 @@ INT_PTR PersistentDialog::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         initialise();
         return FALSE;  // the focus is placed when the window is shown
     case WM_ACTIVATE:
+        // The first activation after showing places the focus our way; the
+        // dialog's default would take the first control, a button maybe.
+        if (LOWORD(wParam) != WA_INACTIVE && focusPending_) {
+            focusPending_ = false;
+            focusOnShow();
+            return TRUE;
+        }
         // Only the activation handed back by another window of the program is
         // an Activate event here; showModal raises the one of showing itself.
         if (LOWORD(wParam) != WA_INACTIVE && IsWindowVisible(hwnd_) &&

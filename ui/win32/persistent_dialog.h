@@ -4,7 +4,9 @@
 // hidden or destroyed. The close box (and Alt+F4) destroys the window; the
 // next showModal creates it afresh. Keyboard: Tab and Shift+Tab, Enter for the
 // default button (IDOK), Escape for IDCANCEL, Ctrl+Tab and Ctrl+Shift+Tab (and
-// Ctrl+Page Down/Up) for the pages of the tab control.
+// Ctrl+Page Down/Up) for the pages of the tab control. When shown, the focus is
+// on the page's first control, or on the tab control when that is a push
+// button (so that Enter means OK).
 #pragma once
 
 #include "ui/win32/dialog.h"
@@ -45,12 +47,14 @@ protected:
 
 private:
     bool translateKey(MSG& msg);
+    void focusOnShow();
     void releaseOwner();
 
     DialogBorder border_ = DialogBorder::FixedDialog;
     bool closeBox_ = true;
     HWND owner_ = nullptr;
     bool ownerDisabled_ = false;
+    bool focusPending_ = false;
 };
 
 }  // namespace fernshade::win32

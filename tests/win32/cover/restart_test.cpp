@@ -59,13 +59,13 @@ TEST(SessionEnd, ARefusedExitRaisesTheNumberedError) {
 }
 
 TEST(SessionEnd, ForcedLogoffLogsOffByForceAndLetsARefusalThrough) {
+    // The forced logoff after too many wrong passwords, as the main window asks for it.
     RecordingSession session;
-    ForcedLogoff logoff(session);
-    logoff.forcedLogoff();
+    shutdownSystem(session, EWX_LOGOFF);
     EXPECT_EQ(session.exits, (std::vector<std::uint32_t>{4}));
 
     session.accept = false;
-    EXPECT_THROW(logoff.forcedLogoff(), ShutdownFailure);
+    EXPECT_THROW(shutdownSystem(session, EWX_LOGOFF), ShutdownFailure);
     EXPECT_EQ(session.exits.size(), 2u);
 }
 

@@ -1,0 +1,322 @@
+#include "settings/settings_dialog.h"
+
+#include <algorithm>
+
+#include "lockscreen/background.h"
+#include "settings/list_number.h"
+#include "settings/settings_record.h"
+#include "settings/side_files.h"
+
+namespace fernshade {
+
+namespace {
+
+using C = SettingsControl;
+
+// A stored value that its control cannot take.
+struct ControlValueRejected {};
+
+constexpr std::int32_t kInactivityEntries = 20;
+
+// Runs one step of the way back; a step that fails again is left out.
+template <class Step>
+void tryStep(Step step) {
+    try {
+        step();
+    } catch (const ControlValueRejected&) {
+    }
+}
+
+std::int32_t correctedMinutes(std::int32_t minutes) { return minutes > 300 || minutes < 0 ? 1 : minutes; }
+
+}  // namespace
+
+std::string settingsNotSavedMessage(const ApplyOutcome& outcome) {
+    std::string text = "The settings could not be saved. These files could not be written:\r\n";
+    for (const std::filesystem::path& path : outcome.unwritten) text += "\r\n" + path.string();
+    text +=
+        "\r\n\r\nThe settings you chose are in use until Fernshade! ends. Make sure the folder exists and can be "
+        "written, then press OK or Apply again.";
+    return text;
+}
+
+void SettingsDialogModel::activate(std::size_t phoneCount, bool radioFound) {
+    if (skipActivate == -1) {
+        skipActivate = 0;
+        return;
+    }
+    loadWorkingCopy();
+    try {
+        fillControls(phoneCount);
+    } catch (const ControlValueRejected&) {
+        recover(phoneCount, radioFound);
+    }
+}
+
+void SettingsDialogModel::loadWorkingCopy() {
+    const Settings& s = currentSettings_;
+    SettingsWorkingCopy& w = working;
+    w.tempOperationMode = s.OperationMode;
+    w.tempLockTimePhone = s.LockTimePhone;
+    w.tempUnlockTimePhone = s.UnlockTimePhone;
+    w.tempLockInactivityPhone = s.LockInactivityPhone;
+    w.tempLockInactivity = s.LockInactivity;
+    w.tempBluetoothSolution = s.BluetoothAccess;
+    w.tempScheduleLock = s.ScheduleLock;
+    w.tempScheduleUnLock = s.ScheduleUnLock;
+    w.tempSLockHour = s.SLockHour;
+    w.tempSLockMin = s.SLockMin;
+    w.tempSUnLockHour = s.SUnLockHour;
+    w.tempSUnLockMin = s.SUnLockMin;
+    w.tempLogonSecurity = s.LogonSecurity;
+    w.tempLogonAttempts = s.LogonAttempts;
+    w.tempDefaultLogoff = s.DefaultLogoff;
+    w.tempPasswordAccess = s.Access;
+    w.tempOptimize = s.Optimize;
+    w.tempBackground = s.Background;
+    w.tempBackgroundPath = s.BackgroundPath;
+    w.tempHideProcess = s.Inquiry;
+    w.tempTurnOffMonitor = s.TurnOffMonitor;
+    w.tempPlaySound = s.PlaySound;
+    // tempSoundPath follows with its box, once the check boxes are set.
+}
+
+void SettingsDialogModel::fillControls(std::size_t phoneCount) {
+    const Settings& s = currentSettings_;
+    setSlider(C::slLock, s.LockTimePhone);
+    setSlider(C::slUnlock, s.UnlockTimePhone);
+    showInactivity(C::cmbInactivityPhone, s.LockInactivityPhone);
+    showInactivity(C::cmbInactivity, s.LockInactivity);
+    // The four pages before "Other" are always visible here.
+    enablePhoneControls();
+    showPhoneCount(phoneCount);
+    showSchedule();
+    showLogonSecurity();
+    setCheck(C::chDefaultLogoff, working.tempDefaultLogoff);
+    setCheck(C::chPasswordAccess, working.tempPasswordAccess);
+    setCheck(C::chHide, working.tempHideProcess);
+    setCheck(C::chOptimize, working.tempOptimize);
+    showBackgroundChoice();
+    setCheck(C::chMonitor, s.TurnOffMonitor);
+    setCheck(C::chSound, s.PlaySound);
+    working.tempSoundPath = s.SoundPath;
+    view_.setText(C::txtSoundPath, s.SoundPath);
+    const bool soundOn = s.PlaySound == 1;
+    view_.setEnabled(C::txtSoundPath, soundOn);
+    view_.setEnabled(C::cmdGetSound, soundOn);
+    view_.setText(C::txtLock, s.ActionLock);
+    view_.setText(C::txtUnlock, s.ActionUnlock);
+    skipActivate = 0;
+    view_.setEnabled(C::cmdApply, false);
+}
+
+void SettingsDialogModel::recover(std::size_t phoneCount, bool radioFound) {
+    if (skipActivate == -1) {
+        skipActivate = 0;
+        return;
+    }
+    tryStep([&] { enablePhoneControls(); });
+    tryStep([&] { showPhoneCount(phoneCount); });
+    tryStep([&] { showSchedule(); });
+    tryStep([&] { showLogonSecurity(); });
+    tryStep([&] { setCheck(C::chOptimize, working.tempOptimize); });
+    view_.setText(C::fraSelectedPhones, radioFound ? kInquiryRecommended : kInquiryNotSupported);
+    tryStep([&] { showBackgroundChoice(); });
+    skipActivate = 0;
+    view_.setEnabled(C::cmdApply, false);
+}
+
+void SettingsDialogModel::setSlider(SettingsControl slider, std::int32_t position) {
+    if (position < 0 || position > 10) throw ControlValueRejected{};
+    view_.setSliderPosition(slider, position);
+}
+
+void SettingsDialogModel::setCheck(SettingsControl checkBox, std::int32_t value) {
+    if (value < 0 || value > 2) throw ControlValueRejected{};
+    view_.setCheckValue(checkBox, value);
+}
+
+void SettingsDialogModel::showInactivity(SettingsControl list, std::int32_t minutes) {
+    if (minutes > kInactivityEntries) {
+        view_.setText(list, numberWithLeadingSpace(minutes));
+        return;
+    }
+    // Entry minutes - 1; 0 selects nothing, and a list has no entry before that.
+    if (minutes < 0) throw ControlValueRejected{};
+    view_.selectListEntry(list, minutes - 1);
+}
+
+void SettingsDialogModel::enablePhoneControls() {
+    for (C control : {C::cmdSearch, C::fraSelectedPhones, C::Label28, C::Label29, C::Label30, C::imgPhones}) {
+        view_.setEnabled(control, true);
+    }
+}
+
+void SettingsDialogModel::showPhoneCount(std::size_t phoneCount) { view_.setText(C::Label30, phoneCountText(phoneCount)); }
+
+void SettingsDialogModel::showSchedule() {
+    setCheck(C::chLockSchedule, working.tempScheduleLock);
+    setCheck(C::cbUnLockSchedule, working.tempScheduleUnLock);
+    view_.setText(C::cmbSLStarth, numberWithLeadingSpace(working.tempSLockHour));
+    view_.setText(C::cmbSLStarthmin, numberWithLeadingSpace(working.tempSLockMin));
+    view_.setText(C::cmbSUStarth, numberWithLeadingSpace(working.tempSUnLockHour));
+    view_.setText(C::cmbSUStarthmin, numberWithLeadingSpace(working.tempSUnLockMin));
+}
+
+void SettingsDialogModel::showLogonSecurity() {
+    setCheck(C::chLogonSecurity, working.tempLogonSecurity);
+    view_.setText(C::cmbLogonSecurity, numberWithLeadingSpace(working.tempLogonAttempts));
+}
+
+void SettingsDialogModel::showBackgroundChoice() {
+    view_.setText(C::txtPath, working.tempBackgroundPath);
+    const bool userPicture = working.tempBackground != 0 && working.tempBackground != 1;
+    view_.selectOption(working.tempBackground == 0 ? C::opBack1 : working.tempBackground == 1 ? C::opBack2 : C::opBack4);
+    view_.setEnabled(C::txtPath, userPicture);
+    view_.setEnabled(C::cmdGetImage, userPicture);
+}
+
+std::int32_t* SettingsDialogModel::listMember(SettingsControl list) {
+    switch (list) {
+    case C::cmbInactivityPhone: return &working.tempLockInactivityPhone;
+    case C::cmbInactivity: return &working.tempLockInactivity;
+    case C::cmbSLStarth: return &working.tempSLockHour;
+    case C::cmbSLStarthmin: return &working.tempSLockMin;
+    case C::cmbSUStarth: return &working.tempSUnLockHour;
+    case C::cmbSUStarthmin: return &working.tempSUnLockMin;
+    case C::cmbLogonSecurity: return &working.tempLogonAttempts;
+    default: return nullptr;
+    }
+}
+
+std::int32_t* SettingsDialogModel::checkMember(SettingsControl checkBox) {
+    switch (checkBox) {
+    case C::chOptimize: return &working.tempOptimize;
+    case C::chMonitor: return &working.tempTurnOffMonitor;
+    case C::chSound: return &working.tempPlaySound;
+    case C::chLockSchedule: return &working.tempScheduleLock;
+    case C::cbUnLockSchedule: return &working.tempScheduleUnLock;
+    case C::chLogonSecurity: return &working.tempLogonSecurity;
+    case C::chDefaultLogoff: return &working.tempDefaultLogoff;
+    case C::chPasswordAccess: return &working.tempPasswordAccess;
+    case C::chHide: return &working.tempHideProcess;
+    default: return nullptr;
+    }
+}
+
+void SettingsDialogModel::listChanged(SettingsControl list, std::string_view text) {
+    std::int32_t* member = listMember(list);
+    if (!member) return;
+    *member = readListNumber(text);
+    markChanged();
+}
+
+void SettingsDialogModel::checkBoxClicked(SettingsControl checkBox, std::int32_t value) {
+    std::int32_t* member = checkMember(checkBox);
+    if (!member) return;
+    *member = value;
+    if (checkBox == C::chSound) {
+        view_.setEnabled(C::txtSoundPath, value == 1);
+        view_.setEnabled(C::cmdGetSound, value == 1);
+    }
+    markChanged();
+}
+
+void SettingsDialogModel::sliderChanged(SettingsControl slider, std::int32_t position) {
+    if (slider == C::slLock) {
+        working.tempLockTimePhone = position;
+    } else if (slider == C::slUnlock) {
+        working.tempUnlockTimePhone = position;
+    } else {
+        return;
+    }
+    markChanged();
+}
+
+void SettingsDialogModel::optionClicked(SettingsControl option) {
+    std::int32_t background = 0;
+    switch (option) {
+    case C::opBack1: background = 0; break;
+    case C::opBack2: background = 1; break;
+    case C::opBack4: background = 2; break;
+    default: return;
+    }
+    view_.selectOption(option);
+    working.tempBackground = background;
+    view_.setEnabled(C::txtPath, background == 2);
+    view_.setEnabled(C::cmdGetImage, background == 2);
+    markChanged();
+}
+
+void SettingsDialogModel::fileChosen(SettingsControl browseButton, const std::string& fileName) {
+    if (browseButton == C::cmdGetImage) {
+        view_.setText(C::txtPath, fileName);
+        working.tempBackgroundPath = view_.text(C::txtPath);
+    } else if (browseButton == C::cmdGetSound) {
+        view_.setText(C::txtSoundPath, fileName);
+        working.tempSoundPath = view_.text(C::txtSoundPath);
+    } else {
+        return;
+    }
+    markChanged();
+}
+
+ApplyOutcome SettingsDialogModel::applySettings(const DataFolder& folder) {
+    SettingsWorkingCopy& w = working;
+    w.tempLockInactivityPhone = correctedMinutes(w.tempLockInactivityPhone);
+    w.tempLockInactivity = correctedMinutes(w.tempLockInactivity);
+    w.tempSLockHour = std::clamp(w.tempSLockHour, 0, 23);
+    w.tempSUnLockHour = std::clamp(w.tempSUnLockHour, 0, 23);
+    w.tempSLockMin = std::clamp(w.tempSLockMin, 0, 60);
+    w.tempSUnLockMin = std::clamp(w.tempSUnLockMin, 0, 60);
+    if (w.tempLogonAttempts <= 0) w.tempLogonAttempts = 1;
+
+    if (w.tempBackground == 2 && !IsImageFile(view_.text(C::txtPath))) {
+        w.tempBackgroundPath.clear();
+        view_.setText(C::txtPath, "");
+        optionClicked(C::opBack1);
+        view_.setEnabled(C::cmdApply, false);
+    }
+
+    Settings& s = currentSettings_;
+    s.OperationMode = w.tempOperationMode;
+    s.LockTimePhone = w.tempLockTimePhone;
+    s.UnlockTimePhone = w.tempUnlockTimePhone;
+    s.LockInactivityPhone = w.tempLockInactivityPhone;
+    s.LockInactivity = w.tempLockInactivity;
+    s.BluetoothAccess = w.tempBluetoothSolution;
+    s.ScheduleLock = w.tempScheduleLock;
+    s.ScheduleUnLock = w.tempScheduleUnLock;
+    s.SLockHour = w.tempSLockHour;
+    s.SLockMin = w.tempSLockMin;
+    s.SUnLockHour = w.tempSUnLockHour;
+    s.SUnLockMin = w.tempSUnLockMin;
+    s.LogonSecurity = w.tempLogonSecurity;
+    s.LogonAttempts = w.tempLogonAttempts;
+    s.DefaultLogoff = w.tempDefaultLogoff;
+    s.Access = w.tempPasswordAccess;
+    s.Optimize = w.tempOptimize;
+    s.Background = w.tempBackground;
+    s.Inquiry = w.tempHideProcess;
+    s.TurnOffMonitor = w.tempTurnOffMonitor;
+    s.PlaySound = w.tempPlaySound;
+    s.BackgroundPath = view_.text(C::txtPath);
+    s.SoundPath = view_.text(C::txtSoundPath);
+    s.ActionLock = view_.text(C::txtLock);
+    s.ActionUnlock = view_.text(C::txtUnlock);
+
+    ApplyOutcome outcome;
+    if (!writeSettingsRecord(folder.settingsPath(), s)) outcome.unwritten.push_back(folder.settingsPath());
+    const std::pair<SideFile, const std::string*> sideFiles[] = {
+        {SideFile::Background, &w.tempBackgroundPath},
+        {SideFile::Sound, &w.tempSoundPath},
+        {SideFile::ActionLock, &s.ActionLock},
+        {SideFile::ActionUnlock, &s.ActionUnlock},
+    };
+    for (const auto& [file, text] : sideFiles) {
+        if (!writeSideFile(folder, file, *text)) outcome.unwritten.push_back(folder.sideFilePath(file));
+    }
+    return outcome;
+}
+
+}  // namespace fernshade

@@ -1,0 +1,352 @@
+// frmSettings as a real window under Wine, driven from a second thread: its
+// layout in twips, the pages, the close box, Browse, the password change, the
+// help and web buttons, and a save that fails.
+#include "settings/win32/frm_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dialog_driver.h"
+#include "settings/password_change.h"
+#include "settings/side_files.h"
+
+namespace fernshade::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using C = SettingsControl;
+using win32::FrmSettings;
+
+int id(C c) { return static_cast<int>(c); }
+
+class RecordingHelp final : public win32::HelpFileOpener {
+public:
+    void openHelp(HWND, const std::string& path) override { paths.push_back(path); }
+    std::vector<std::string> paths;
+};
+
+class ScriptedFiles final : public win32::FileChooser {
+public:
+    std::optional<std::string> chooseFile(HWND, const std::string& filter) override {
+        filters.push_back(filter);
+        return answer;
+    }
+    std::optional<std::string> answer;
+    std::vector<std::string> filters;
+};
+
+class KnownPassword final : public PasswordCheckPort {
+public:
+    bool isUserPassword(const std::string& typed) override { return typed == current; }
+    std::string current = "tulip";
+};
+
+fs::path tempRoot() {
+    std::random_device rd;
+    return fs::temp_directory_path() / ("fernshade-frmsettings-" + std::to_string(rd()));
+}
+
+class FrmSettingsTest : public ::testing::Test {
+protected:
+    FrmSettingsTest() {
+        fs::create_directories(root_ / "doc");
+        owner_ = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "owner", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
+                                 nullptr);
+    }
+    ~FrmSettingsTest() override {
+        form_.reset();
+        DestroyWindow(owner_);
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    FrmSettings& form() {
+        if (!form_) form_ = std::make_unique<FrmSettings>(state_, owner_, &help_, &files_);
+        return *form_;
+    }
+
+    // Shows the window modally while `drive` works it; `drive` must close it.
+    void run(const std::function<void(DialogDriver&, HWND)>& drive) {
+        withDriver([&] { form().show(); },
+                   [&](DialogDriver& driver) {
+                       HWND dialog = driver.waitForDialog();
+                       if (!dialog) return;
+                       drive(driver, dialog);
+                       if (!DialogDriver::waitGone(dialog, 3000)) {
+                           DialogDriver::click(GetDlgItem(dialog, IDCANCEL));
+                           DialogDriver::waitGone(dialog);
+                       }
+                   });
+    }
+
+    static HWND control(HWND dialog, C c) { return GetDlgItem(dialog, id(c)); }
+    static void showPage(HWND dialog, int page) {
+        HWND tabs = control(dialog, C::tabs);
+        SendMessageA(tabs, TCM_SETCURSEL, page, 0);
+        NMHDR change{tabs, static_cast<UINT_PTR>(id(C::tabs)), static_cast<UINT>(TCN_SELCHANGE)};
+        SendMessageA(dialog, WM_NOTIFY, id(C::tabs), reinterpret_cast<LPARAM>(&change));
+    }
+    static bool enabled(HWND dialog, C c) { return IsWindowEnabled(control(dialog, c)) != FALSE; }
+
+    fs::path root_ = tempRoot();
+    DataFolder folder_{root_};
+    Settings current_;
+    FavoriteCollection phones_;
+    bool radioFound_ = true;
+    std::string stack_ = "Microsoft";
+    KnownPassword password_;
+    std::vector<std::string> saved_;
+    bool failSave_ = false;
+    int closes_ = 0;
+    int logClears_ = 0;
+    int logOpens_ = 0;
+    ProgramState state_{current_,
+                        phones_,
+                        folder_,
+                        radioFound_,
+                        stack_,
+                        "C:\\Program Files\\Fernshade",
+                        password_,
+                        [this](const std::string& p) {
+                            if (failSave_) return false;
+                            saved_.push_back(p);
+                            password_.current = p;
+                            return true;
+                        },
+                        [this] { ++logClears_; },
+                        [this] { ++logOpens_; },
+                        [this] { ++closes_; },
+                        [this] {
+                            ++searches_;
+                            clsFavorite phone;
+                            phone.sFavoriteAddress = "00:11:22:33:44:" + std::to_string(10 + searches_);
+                            phones_.add(phone);
+                        }};
+    int searches_ = 0;
+    RecordingHelp help_;
+    ScriptedFiles files_;
+    HWND owner_ = nullptr;
+    std::unique_ptr<FrmSettings> form_;
+};
+
+TEST_F(FrmSettingsTest, CreatedHiddenByTheStackAndLaidOutInTwips) {
+    form().SetBluetoothStack("Microsoft");
+    HWND dialog = form().hwnd();
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(IsWindowVisible(dialog));
+    EXPECT_EQ(textOf(control(dialog, C::lbBluetoothStack)), "Detected PC Bluetooth solution Microsoft");
+    EXPECT_EQ(SendMessageA(control(dialog, C::tabs), TCM_GETCURSEL, 0, 0), 4) << "Other";
+    EXPECT_EQ(SendMessageA(control(dialog, C::tabs), TCM_GETITEMCOUNT, 0, 0), 5);
+    EXPECT_EQ(textOf(dialog), "Bluetooth PC Fernshade!");
+    const LONG style = GetWindowLongA(dialog, GWL_STYLE);
+    EXPECT_TRUE(style & WS_SYSMENU) << "a close box";
+    EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), owner_) << "owned: never in the taskbar";
+    if (!screenIs96Dpi()) GTEST_SKIP() << "layout checked at 96 dpi";
+    RECT client{};
+    GetClientRect(dialog, &client);
+    EXPECT_EQ(client.right, 418);   // 6270 twips
+    EXPECT_EQ(client.bottom, 510);  // 7650 twips
+    struct Expected {
+        C control;
+        RECT rect;
+    };
+    for (const Expected& e : {Expected{C::tabs, {8, 8, 409, 473}}, Expected{C::cmdOK, {176, 480, 249, 505}},
+                              Expected{C::cmdCancel, {256, 480, 329, 505}}, Expected{C::cmdApply, {336, 480, 409, 505}},
+                              Expected{C::fraSelectedPhones, {24, 120, 393, 217}}}) {
+        EXPECT_EQ(rectInParent(control(dialog, e.control)).left, e.rect.left) << id(e.control);
+        EXPECT_EQ(rectInParent(control(dialog, e.control)).top, e.rect.top) << id(e.control);
+        EXPECT_EQ(rectInParent(control(dialog, e.control)).right, e.rect.right) << id(e.control);
+        EXPECT_EQ(rectInParent(control(dialog, e.control)).bottom, e.rect.bottom) << id(e.control);
+    }
+    // The sliders: 3615 twips wide, 0-10, steps 1 and 5.
+    HWND slider = control(dialog, C::slLock);
+    RECT r = rectInParent(slider);
+    EXPECT_EQ(r.right - r.left, 241);
+    EXPECT_EQ(SendMessageA(slider, TBM_GETRANGEMAX, 0, 0), 10);
+    EXPECT_EQ(SendMessageA(slider, TBM_GETPAGESIZE, 0, 0), 5);
+    // Frames and the check box that are never shown.
+    EXPECT_FALSE(GetWindowLongA(control(dialog, C::chOptimize), GWL_STYLE) & WS_VISIBLE);
+    EXPECT_FALSE(GetWindowLongA(control(dialog, C::chHide), GWL_STYLE) & WS_VISIBLE);
+    EXPECT_FALSE(GetWindowLongA(control(dialog, C::cmbSLStarth), GWL_STYLE) & WS_VISIBLE);
+    EXPECT_EQ(SendMessageA(control(dialog, C::cmbSLStarthmin), CB_GETCOUNT, 0, 0), 61);
+    EXPECT_EQ(SendMessageA(control(dialog, C::cmbInactivityPhone), CB_GETCOUNT, 0, 0), 20);
+    EXPECT_EQ(SendMessageA(control(dialog, C::cmbLogonSecurity), CB_GETCOUNT, 0, 0), 9);
+}
+
+TEST_F(FrmSettingsTest, CloseBoxDestroysAndTheNextShowingStartsAfresh) {
+    form().SetBluetoothStack("Microsoft");
+    run([&](DialogDriver&, HWND dialog) {
+        showPage(dialog, 1);
+        PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
+    EXPECT_FALSE(form().exists());
+    EXPECT_EQ(closes_, 1) << "settingActiveFalse from the close box";
+    std::string caption;
+    LRESULT page = -1;
+    run([&](DialogDriver&, HWND dialog) {
+        caption = textOf(control(dialog, C::lbBluetoothStack));
+        page = SendMessageA(control(dialog, C::tabs), TCM_GETCURSEL, 0, 0);
+        DialogDriver::click(control(dialog, C::cmdCancel));
+    });
+    EXPECT_EQ(caption, "Detected Bluetooth solution");
+    EXPECT_EQ(page, 4);
+    EXPECT_EQ(closes_, 2) << "settingActiveFalse from Cancel";
+}
+
+TEST_F(FrmSettingsTest, BrowseFillsTheBoxAndACancelLeavesIt) {
+    current_.Background = 2;
+    current_.BackgroundPath = "C:\\old.jpg";
+    current_.PlaySound = 1;
+    std::string afterCancel, afterChoice, soundAfterChoice;
+    bool applyAfterCancel = true, applyAfterChoice = false;
+    run([&](DialogDriver& driver, HWND dialog) {
+        showPage(dialog, 2);
+        files_.answer.reset();
+        DialogDriver::click(control(dialog, C::cmdGetImage));
+        DialogDriver::settle(control(dialog, C::txtOldPassword));
+        afterCancel = textOf(control(dialog, C::txtPath));
+        applyAfterCancel = enabled(dialog, C::cmdApply);
+        files_.answer = "C:\\new.gif";
+        DialogDriver::click(control(dialog, C::cmdGetImage));
+        DialogDriver::settle(control(dialog, C::txtOldPassword));
+        afterChoice = textOf(control(dialog, C::txtPath));
+        applyAfterChoice = enabled(dialog, C::cmdApply);
+        files_.answer = "C:\\ring.wav";
+        DialogDriver::click(control(dialog, C::cmdGetSound));
+        DialogDriver::settle(control(dialog, C::txtOldPassword));
+        soundAfterChoice = textOf(control(dialog, C::txtSoundPath));
+        DialogDriver::click(control(dialog, C::cmdOK));
+    });
+    EXPECT_EQ(afterCancel, "C:\\old.jpg");
+    EXPECT_FALSE(applyAfterCancel);
+    EXPECT_EQ(afterChoice, "C:\\new.gif");
+    EXPECT_TRUE(applyAfterChoice);
+    EXPECT_EQ(soundAfterChoice, "C:\\ring.wav");
+    ASSERT_EQ(files_.filters.size(), 3u);
+    EXPECT_EQ(files_.filters[0], "Images *.jpg *.jpeg *.bmp *.gif *.ico|*.jpg;*.jpeg;*.bmp;*.gif;*.ico|");
+    EXPECT_EQ(files_.filters[2], "Sound *.wav|");
+    EXPECT_EQ(current_.BackgroundPath, "C:\\new.gif");
+    EXPECT_EQ(readSideFile(folder_, SideFile::Background), "C:\\new.gif");
+    EXPECT_EQ(readSideFile(folder_, SideFile::Sound), "C:\\ring.wav");
+}
+
+TEST_F(FrmSettingsTest, PasswordChangeGivesItsFourMessagesAndEmptiesTheBoxes) {
+    std::vector<std::string> messages;
+    std::vector<std::string> boxesAfter;
+    auto attempt = [&](DialogDriver& driver, HWND dialog, const char* old, const char* fresh, const char* confirm) {
+        DialogDriver::type(control(dialog, C::txtOldPassword), old);
+        DialogDriver::type(control(dialog, C::txtNewPassword), fresh);
+        DialogDriver::type(control(dialog, C::txtConfirmNewPassword), confirm);
+        DialogDriver::click(control(dialog, C::cmdSetPassword));
+        messages.push_back(driver.readAndClose(dialog).text);
+        boxesAfter.push_back(textOf(control(dialog, C::txtOldPassword)) + textOf(control(dialog, C::txtNewPassword)) +
+                             textOf(control(dialog, C::txtConfirmNewPassword)));
+    };
+    bool applyTouched = true;
+    run([&](DialogDriver& driver, HWND dialog) {
+        showPage(dialog, 3);
+        attempt(driver, dialog, "wrong", "", "");
+        attempt(driver, dialog, "tulip", "rose", "");
+        attempt(driver, dialog, "tulip", "rose", "Rose");
+        attempt(driver, dialog, "tulip", "rose", "rose");
+        // Within the same opening, the new password is the old one now.
+        attempt(driver, dialog, "tulip", "lily", "lily");
+        attempt(driver, dialog, "rose", "lily", "lily");
+        failSave_ = true;
+        attempt(driver, dialog, "lily", "daisy", "daisy");
+        applyTouched = enabled(dialog, C::cmdApply);
+        DialogDriver::click(control(dialog, C::cmdCancel));
+    });
+    EXPECT_EQ(messages, (std::vector<std::string>{"Incorrect password", "Incorrect new password",
+                                                  "New password and Confirm new password is not equal",
+                                                  "Password changed", "Incorrect password", "Password changed",
+                                                  std::string(kPasswordChangeNotSaved)}));
+    for (const std::string& left : boxesAfter) EXPECT_EQ(left, "");
+    EXPECT_EQ(saved_, (std::vector<std::string>{"rose", "lily"}));
+    EXPECT_EQ(password_.current, "lily") << "a failed save changes nothing";
+    EXPECT_FALSE(applyTouched);
+}
+
+TEST_F(FrmSettingsTest, AddAndRemovePhonesTellsSearchesAndCounts) {
+    current_.ActionLock = "stored.cmd";
+    std::string message, count, typedAfter;
+    run([&](DialogDriver& driver, HWND dialog) {
+        showPage(dialog, 2);
+        DialogDriver::type(control(dialog, C::txtLock), "x");
+        showPage(dialog, 0);
+        DialogDriver::click(control(dialog, C::cmdSearch));
+        message = driver.readAndClose(dialog).text;
+        DialogDriver::settle(control(dialog, C::txtOldPassword));
+        count = textOf(control(dialog, C::Label30));
+        typedAfter = textOf(control(dialog, C::txtLock));
+        DialogDriver::click(control(dialog, C::cmdCancel));
+    });
+    EXPECT_EQ(message, "Please put the phone in discoverable mode...");
+    EXPECT_EQ(searches_, 1);
+    EXPECT_EQ(count, "1 phone selected");
+    EXPECT_EQ(typedAfter, "xstored.cmd") << "the edits survive the search";
+    // The next opening from the tray shows the settings in use again.
+    run([&](DialogDriver&, HWND dialog) {
+        typedAfter = textOf(control(dialog, C::txtLock));
+        count = textOf(control(dialog, C::Label30));
+        DialogDriver::click(control(dialog, C::cmdCancel));
+    });
+    EXPECT_EQ(typedAfter, "stored.cmd");
+    EXPECT_EQ(count, "1 phone selected");
+}
+
+TEST_F(FrmSettingsTest, HelpWebAndLogButtons) {
+    run([&](DialogDriver& driver, HWND dialog) {
+        for (C button : {C::cmdHelp, C::Command3, C::Command2, C::cmdResetLog, C::cmdLog, C::cmdOptHelp}) {
+            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id(button), BN_CLICKED),
+                         reinterpret_cast<LPARAM>(control(dialog, button)));
+        }
+        DialogDriver::click(control(dialog, C::cmdCancel));
+    });
+    const std::string chm = "C:\\Program Files\\Fernshade\\doc\\Help_Fernshade.chm";
+    EXPECT_EQ(help_.paths, (std::vector<std::string>{chm, chm + "::/index.htm", chm + "::/support.htm",
+                                                     chm + "::/settings_withphone.htm"}));
+    EXPECT_EQ(logClears_, 1);
+    EXPECT_EQ(logOpens_, 1);
+}
+
+TEST_F(FrmSettingsTest, AFailedSaveIsToldOnceAndTheWindowStays) {
+    fs::remove_all(root_);  // nowhere to write
+    std::vector<std::string> seen;
+    bool stillShown = false, applyEnabled = false;
+    std::string typed;
+    run([&](DialogDriver& driver, HWND dialog) {
+        showPage(dialog, 2);
+        DialogDriver::type(control(dialog, C::txtLock), "lock.cmd");
+        DialogDriver::click(control(dialog, C::cmdOK));
+        MessageBoxSeen box = driver.readAndClose(dialog);
+        seen.push_back(box.text);
+        stillShown = IsWindowVisible(dialog) != FALSE;
+        applyEnabled = enabled(dialog, C::cmdApply);
+        typed = textOf(control(dialog, C::txtLock));
+        // No second box follows.
+        DialogDriver::settle(control(dialog, C::txtUnlock));
+        seen.push_back(driver.waitForMessageBox(dialog, 500) ? "another box" : "");
+        DialogDriver::click(control(dialog, C::cmdCancel));
+    });
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NE(seen[0].find("could not be saved"), std::string::npos) << seen[0];
+    EXPECT_NE(seen[0].find("settings.txt"), std::string::npos) << seen[0];
+    EXPECT_EQ(seen[1], "");
+    EXPECT_TRUE(stillShown);
+    EXPECT_TRUE(applyEnabled);
+    EXPECT_EQ(typed, "lock.cmd");
+    EXPECT_EQ(closes_, 1) << "only Cancel closed it";
+}
+
+}  // namespace
+}  // namespace fernshade::testing
