@@ -42,6 +42,9 @@ nice -n 10 cmake --build "$build" --target "${fuzzers[@]}" || exit 1
 
 summary=()
 total_findings=0
+# The file fuzzers write real files for every input: in memory they run ten
+# times faster than on disk.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 for name in "${fuzzers[@]}"; do
     binary="$build/tests/fuzz/$name"
     corpus="$corpus_root/$name"
