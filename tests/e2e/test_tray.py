@@ -11,6 +11,7 @@ from tray_support import (ACTIVE_MENU, CLOSED_PADLOCK, FALLBACK_PASSWORD, INACTI
 
 # The phone is away but the absence delay is 192 s: within a test only the user can lock.
 SLOW_ABSENCE = 9
+SLOW_RETURN = 5  # 20 locked ticks, longer than the wait for the next pass
 
 
 class TrayMenuTest(TrayTestCase):
@@ -29,7 +30,9 @@ class TrayMenuTest(TrayTestCase):
         self.assert_running()
 
     def test_lock_from_menu_and_double_click_lock_at_once_without_a_password(self):
-        self.start_with(world=PHONE_AWAY, LockTimePhone=SLOW_ABSENCE, Access=1)
+        # A pass taken just before the phone leaves again may still hold it: with the fastest
+        # unlock that one pass would lift the cover that the double-click has just put up.
+        self.start_with(world=PHONE_AWAY, LockTimePhone=SLOW_ABSENCE, UnlockTimePhone=SLOW_RETURN, Access=1)
         self.pick("&Lock")
         self.wait_locked(timeout=5)
         self.assertTrue(self.no_dialog(), "Lock asks for no password")
