@@ -6,12 +6,11 @@
 
 cmake_minimum_required(VERSION 3.20)
 
-# Limits in bytes (decimal megabytes and kilobytes). The program's aim is
-# 1.5 MB, but std::filesystem and the file streams bring in the whole C++
-# locale (about 0.9 MB of a static mingw build); until the stores stop using
-# them the limit holds today's size with a little room, so that debug
-# information or a runtime pulled in by mistake still fails the build.
-set(limit_fernshade.exe 1800000)
+# Limits in bytes. The program may have 1.5 MB as Windows counts them
+# (1.5 x 1024 x 1024 bytes; Explorer shows today's 32-bit build as 1.46 MB),
+# the hook library 100 kB. Most of the program is the C++ locale that
+# std::filesystem and the file streams bring into a static mingw build.
+set(limit_fernshade.exe 1572864)
 set(limit_keyblock.dll 100000)
 
 get_filename_component(DIR "${DIR}" ABSOLUTE)
