@@ -1,6 +1,6 @@
 // Where the program keeps its files: everything lies in the subfolder "doc" of
 // the data folder ("%APPDATA%\Bluetooth PC Fernshade" in the Windows program).
-// The folder is given in by the caller; the program never creates it.
+// The folder is given in by the caller, which creates it when it is missing.
 #pragma once
 
 #include <filesystem>
