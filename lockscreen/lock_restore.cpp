@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/hex_text.h"
+
 namespace fernshade {
 
 namespace {
@@ -37,38 +39,17 @@ bool hasShortcut(const RestoreRecord& record, AccessibilityShortcut shortcut) {
 
 // ---- Text form ----
 
-constexpr char kHexDigits[] = "0123456789abcdef";
-
 std::string hex(const std::vector<std::uint8_t>& bytes) {
     if (bytes.empty()) return "-";
     std::string text;
     text.reserve(bytes.size() * 2);
-    for (std::uint8_t b : bytes) {
-        text += kHexDigits[b >> 4];
-        text += kHexDigits[b & 0x0F];
-    }
+    appendHex(text, bytes);
     return text;
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 std::optional<std::vector<std::uint8_t>> parseHex(std::string_view text) {
     if (text == "-") return std::vector<std::uint8_t>{};
-    if (text.empty() || text.size() % 2 != 0 || text.size() / 2 > kMaxRememberedValueBytes) return std::nullopt;
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(text.size() / 2);
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int high = hexDigit(text[i]);
-        const int low = hexDigit(text[i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
-        bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
-    }
-    return bytes;
+    return fernshade::parseHex(text, 1, kMaxRememberedValueBytes);
 }
 
 // Plain decimal digits only: no sign, no blanks, within 32 bits.

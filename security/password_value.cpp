@@ -1,39 +1,12 @@
 #include "security/password_value.h"
 
+#include "platform/hex_text.h"
+
 namespace fernshade {
 namespace {
 
 constexpr char kSeparator = '$';
 constexpr unsigned char kLegacyLineBreak = 0xF2;  // 255 - '\r'
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::optional<std::vector<std::uint8_t>> parseHex(std::string_view text, std::size_t minBytes,
-                                                  std::size_t maxBytes) {
-    if (text.size() % 2 != 0 || text.size() / 2 < minBytes || text.size() / 2 > maxBytes) return std::nullopt;
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(text.size() / 2);
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int high = hexDigit(text[i]);
-        const int low = hexDigit(text[i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
-        bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
-    }
-    return bytes;
-}
-
-void appendHex(std::string& out, std::span<const std::uint8_t> bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    for (std::uint8_t byte : bytes) {
-        out += kDigits[byte >> 4];
-        out += kDigits[byte & 0x0F];
-    }
-}
 
 // Decimal without sign or leading zeros, so every count has one spelling.
 std::optional<std::uint32_t> parseIterations(std::string_view text) {
