@@ -187,24 +187,32 @@ SimWorldReader SimWorldReader::fromEnvironment(WarningSink sink) {
 
 SimWorld SimWorldReader::read() const {
     if (controlFile_.empty()) return {};
+    // Taken before the read: a change during the read shows as a new stamp next time.
+    const std::optional<FileStamp> stamp = stampFile(controlFile_);
+    {
+        std::lock_guard lock(mutex_);
+        if (lastStamp_ && !mayHaveChanged(*lastStamp_, stamp)) return lastWorld_;
+    }
     std::string text;
+    bool readable = false;
     try {
         std::ifstream in(controlFile_, std::ios::binary);
-        if (!in) return {};
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in) {
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            readable = true;
+        }
     } catch (...) {
         // A folder or a file that cannot be read is no world at all, like a missing one.
-        return {};
     }
-    SimWorld world = parseSimWorld(text);
+    SimWorld world = readable ? parseSimWorld(text) : SimWorld{};
 
-    if (sink_) {
-        std::lock_guard lock(mutex_);
-        if (world.warnings != lastReported_) {
-            lastReported_ = world.warnings;
-            for (const std::string& warning : world.warnings) sink_(warning);
-        }
+    std::lock_guard lock(mutex_);
+    if (sink_ && readable && world.warnings != lastReported_) {
+        lastReported_ = world.warnings;
+        for (const std::string& warning : world.warnings) sink_(warning);
     }
+    lastStamp_ = readable ? stamp : std::nullopt;
+    lastWorld_ = world;
     return world;
 }
 

@@ -1,7 +1,7 @@
 // The simulated world of fernshade-sim.exe: a plain-text control file that
 // says which radios the PC has, which devices are in range, how long passes
 // and discoveries take, and which calls fail. Tests rewrite the file to move
-// phones; the program reads it afresh at every use.
+// phones; every change to the file is seen at the next use.
 //
 // Statements, one per line (blank lines and lines starting with '#' ignored):
 //   radio CODE                  a radio of stack type CODE (decimal, may be negative)
@@ -27,6 +27,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/file_stamp.h"
 
 namespace fernshade {
 
@@ -66,10 +68,12 @@ std::filesystem::path pathFromEnvironment(const char* variable);
 constexpr const char* kSimWorldVariable = "FERNSHADE_SIMWORLD";
 constexpr const char* kSimTraceVariable = "FERNSHADE_SIMTRACE";
 
-// Reads the control file afresh at every call; thread-safe. A missing or
-// unreadable file, or an empty path, is a world with no radio. Warnings go to
-// the sink (when set) once per distinct set of warnings, so a file read at
-// every pass does not repeat them.
+// Gives the control file's world at every call, read again only when the file
+// may have changed since it was last read (its stamp, platform/file_stamp.h:
+// size, times, identity, so a file renamed over it is seen too); thread-safe.
+// A missing or unreadable file, or an empty path, is a world with no radio.
+// Warnings go to the sink (when set) once per distinct set of warnings, so a
+// file used at every pass does not repeat them.
 class SimWorldReader {
 public:
     using WarningSink = std::function<void(const std::string&)>;
@@ -85,6 +89,9 @@ private:
     WarningSink sink_;
     mutable std::mutex mutex_;
     mutable std::vector<std::string> lastReported_;
+    // The world of the last read and the stamp the file had just before it.
+    mutable std::optional<FileStamp> lastStamp_;
+    mutable SimWorld lastWorld_;
 };
 
 // Writes each warning to standard error as one line.
