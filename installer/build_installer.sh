@@ -11,8 +11,8 @@ out_dir=${1:-"$root/dist"}
 version=$(sed -nE 's/^project\(Fernshade VERSION ([0-9]+\.[0-9]+\.[0-9]+).*/\1/p' "$root/CMakeLists.txt")
 [ -n "$version" ] || { echo "installer: no project VERSION in CMakeLists.txt" >&2; exit 1; }
 # The installer asks a running copy to close through the tray menu's Exit.
-exit_command=$(sed -nE 's/.*enum class MenuCommand[^{]*\{ *Exit *= *([0-9]+).*/\1/p' "$root/engine/win32/frm_main.h")
-[ -n "$exit_command" ] || { echo "installer: the Exit command id was not found in engine/win32/frm_main.h" >&2; exit 1; }
+exit_command=$(sed -nE 's/.*enum class MenuCommand[^{]*\{ *Exit *= *([0-9]+).*/\1/p' "$root/engine/win32/tray_menu.h")
+[ -n "$exit_command" ] || { echo "installer: the Exit command id was not found in engine/win32/tray_menu.h" >&2; exit 1; }
 
 stage="$root/build/installer/stage"
 rm -rf "$stage"

@@ -29,6 +29,7 @@ LocalTimestamp LocalTimeText::now() {
 }
 
 void SecurityLog::writeLog(std::string_view eventText) noexcept {
+    if (path_.empty()) return;
     try {
         // A clock that fails leaves its part of the line empty; the event still counts.
         LocalTimestamp stamp;
@@ -46,6 +47,7 @@ void SecurityLog::writeLog(std::string_view eventText) noexcept {
 }
 
 void SecurityLog::clearLog() noexcept {
+    if (path_.empty()) return;
     try {
         std::ofstream out(path_, std::ios::binary | std::ios::trunc);
     } catch (...) {
@@ -53,6 +55,7 @@ void SecurityLog::clearLog() noexcept {
 }
 
 void SecurityLog::openLog(ShellOpenPort& shell) noexcept {
+    if (path_.empty()) return;
     try {
         shell.openDocument(path_);
     } catch (...) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/engine_ports.h"
+
 namespace fernshade {
 
 // The event texts, exactly as they appear in the log.
@@ -50,12 +52,16 @@ public:
 // The line for one event, without its line end.
 std::string logLine(std::string_view dateText, std::string_view timeText, std::string_view eventText);
 
-class SecurityLog {
+class SecurityLog final : public LogPort {
 public:
     SecurityLog(std::filesystem::path logPath, LocalTimeText& clock) : path_(std::move(logPath)), clock_(clock) {}
+    // The program learns where its data folder is only once it has started:
+    // until then the log writes, empties and opens nothing.
+    explicit SecurityLog(LocalTimeText& clock) : clock_(clock) {}
+    void setPath(std::filesystem::path logPath) { path_ = std::move(logPath); }
 
     // Appends one dated line; creates the file but never its folder.
-    void writeLog(std::string_view eventText) noexcept;
+    void writeLog(std::string_view eventText) noexcept override;
     // Empties the log (creates it empty when the folder exists).
     void clearLog() noexcept;
     // Shows the log in the user's viewer for text files.

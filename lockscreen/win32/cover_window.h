@@ -1,6 +1,6 @@
 // The cover: what frmMain turns into while the workstation is locked. frmMain
-// owns one CoverWindow, hands it every message first, and forwards the engine's
-// cover calls to it. The cover fills the whole virtual screen (every monitor);
+// owns one CoverWindow, hands it every message first, and gives it to the
+// engine and the lock sequences as their cover. The cover fills the whole virtual screen (every monitor);
 // the password prompt and the pictures are laid out on the primary screen.
 #pragma once
 
@@ -24,13 +24,15 @@ enum class CoverTimer : UINT_PTR { Timer1 = 1, Timer2 = 2, CheckWait = 3 };
 inline void deleteFont(HFONT font) { DeleteObject(font); }
 using OwnedFont = Owned<HFONT, deleteFont>;
 
-class CoverWindow final : public CoverWindowPort {
+class CoverWindow final : public CoverPort, public CoverWindowPort {
 public:
     struct Callbacks {
         std::function<void(std::int16_t key)> passwordKey;  // one PASSWORD_KEY event per char typed in txtPassword
         std::function<bool()> isLocked;                      // protection state is LOCKED
         // How long a password typed now waits before it is checked; none when unset.
         std::function<std::uint32_t()> checkWaitMs;
+        // Windows' own lock screen or a secure desktop has the input; never when unset.
+        std::function<bool()> desktopLocked;
     };
 
     // How long the prompt stays up from its offer, whatever is typed meanwhile.
@@ -50,12 +52,13 @@ public:
     // Every message of frmMain goes here first; true = handled, result in `result`.
     bool handleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
-    // What the state machine's tick uses (frmMain's CoverPort forwards to these):
-    void allwaysOnTop();
-    void focusCover();
-    void moveBackground();
-    std::string passwordText();
-    void clearPasswordText();
+    // CoverPort (the state machine's tick):
+    bool isDesktopLocked() override { return callbacks_.desktopLocked && callbacks_.desktopLocked(); }
+    void allwaysOnTop() override;
+    void focusCover() override;
+    void moveBackground() override;
+    std::string passwordText() override;
+    void clearPasswordText() override;
 
     // CoverWindowPort (the lock/unlock sequences):
     void loadLockBackground() override;

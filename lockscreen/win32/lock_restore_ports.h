@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/engine_ports.h"
 #include "lockscreen/lock_restore.h"
 
 namespace fernshade::win32 {
@@ -37,13 +38,17 @@ public:
     bool erase() override;
 };
 
-// All three, and the mechanism over them.
-class WindowsLockRestore {
+// All three, and the mechanism over them; the lock sequences switch and put
+// back through it.
+class WindowsLockRestore final : public LockPoliciesPort {
 public:
     WindowsLockRestore() : restore_(registry_, accessibility_, store_) {}
     WindowsLockRestore(const WindowsLockRestore&) = delete;
     WindowsLockRestore& operator=(const WindowsLockRestore&) = delete;
     LockRestore& get() { return restore_; }
+
+    void applyLockPolicies() override { restore_.lock(); }
+    void clearLockPolicies() override { restore_.unlock(); }
 
 private:
     WinRawRegistry registry_;

@@ -5,6 +5,7 @@
 #include "engine/password_attempts.h"
 #include "security/password_text.h"
 #include "ui/win32/modal_dialog.h"
+#include "ui/win32/win32_support.h"
 
 namespace fernshade::win32 {
 
@@ -78,5 +79,11 @@ std::string showAccessPasswordPrompt(HWND owner) {
     FrmAccessPassword prompt;
     return prompt.show(owner);
 }
+
+void AccessPrompt::showInformation(const std::string& text) {
+    showMessage(nullptr, text, MB_OK | MB_ICONINFORMATION);
+}
+
+void AccessPrompt::waitBeforeCheck(std::uint32_t milliseconds) { pumpingWait(milliseconds); }
 
 }  // namespace fernshade::win32

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "engine/engine_ports.h"
+
 namespace fernshade::win32 {
 
 // Shows the prompt modally and returns the text typed when OK (or Enter) was
@@ -13,5 +15,20 @@ namespace fernshade::win32 {
 // Alt+F4 and the close command are refused. If the window cannot be made at
 // all, the answer is "Cancel", so the guarded command is refused.
 std::string showAccessPasswordPrompt(HWND owner);
+
+// The prompt and its messages as the password rules use them, owned by the
+// program's main window.
+class AccessPrompt final : public AccessPromptPort {
+public:
+    void setOwner(HWND owner) { owner_ = owner; }
+
+    std::string showAccessPrompt() override { return showAccessPasswordPrompt(owner_); }
+    void showInformation(const std::string& text) override;
+    // The wait keeps this thread's messages, and so the keyboard hook, answered.
+    void waitBeforeCheck(std::uint32_t milliseconds) override;
+
+private:
+    HWND owner_ = nullptr;
+};
 
 }  // namespace fernshade::win32

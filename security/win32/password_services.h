@@ -6,10 +6,11 @@
 #include "security/password_store.h"
 #include "security/win32/cng_password_crypto.h"
 #include "security/win32/password_message_box.h"
+#include "settings/settings_ports.h"
 
 namespace fernshade {
 
-class WindowsPasswordStore {
+class WindowsPasswordStore final : public PasswordLoaderPort {
 public:
     explicit WindowsPasswordStore(PasswordStoreLocation location = {})
         : store_(settings_, crypto_, alert_, std::move(location)) {}
@@ -17,6 +18,8 @@ public:
     WindowsPasswordStore& operator=(const WindowsPasswordStore&) = delete;
 
     PasswordStore& store() { return store_; }
+    // Loading the settings fetches the stored password with this.
+    void readPassword() override { store_.load(); }
 
 private:
     WinUserSettings settings_;

@@ -121,6 +121,28 @@ TEST_F(SecurityLogFile, OpenHandsTheLogToTheShellAndSwallowsItsFailure) {
     EXPECT_EQ(shell.opened, (std::vector<fs::path>{path_, path_}));
 }
 
+// Before the program knows its data folder the log has no place: nothing is
+// written in the working folder, nothing is handed to the shell.
+TEST_F(SecurityLogFile, ALogWithoutAPlaceDoesNothingUntilItIsGivenOne) {
+    ScriptedClock clock;
+    SecurityLog early(clock);
+    RecordingShell shell;
+    const fs::path before = fs::current_path();
+    fs::current_path(root_ / "doc");
+    early.writeLog(log_event::kStarted);
+    early.clearLog();
+    early.openLog(shell);
+    fs::current_path(before);
+    EXPECT_TRUE(fs::is_empty(root_ / "doc"));
+    EXPECT_TRUE(shell.opened.empty());
+
+    early.setPath(path_);
+    early.writeLog(log_event::kStarted);
+    early.openLog(shell);
+    EXPECT_TRUE(fs::exists(path_));
+    EXPECT_EQ(shell.opened, (std::vector<fs::path>{path_}));
+}
+
 TEST(SecurityLogLine, DateBlankTimeArrowEvent) {
     EXPECT_EQ(logLine("d", "t", log_event::kSettingsOpened), "d t -> FERNSHADE! SETTINGS OPENED");
     EXPECT_EQ(logLine("", "", ""), "  -> ");

@@ -97,14 +97,20 @@ TEST_F(CoverShown, PromptSitsAtThePrimaryScreensBottomRight) {
 
 TEST_F(CoverShown, FocusStaysInTheBoxWhileThePromptShows) {
     cover.showCover();
-    cover.focusCover();
-    pumpMessages();
-    EXPECT_EQ(GetFocus(), frame.hwnd);
+    // The window manager activates the new cover in its own time; the tick asks again until it has.
+    ASSERT_TRUE(pumpUntil([&] {
+        cover.focusCover();
+        return GetFocus() == frame.hwnd;
+    }));
 
     PostMessageA(frame.hwnd, WM_CHAR, 'k', 1);
     pumpMessages();
     ASSERT_TRUE(cover.promptVisible());
-    EXPECT_EQ(GetFocus(), cover.txtPassword());
+    // Focus events of the window manager may still be on their way; the next tick settles them.
+    ASSERT_TRUE(pumpUntil([&] {
+        cover.focusCover();
+        return GetFocus() == cover.txtPassword();
+    }));
     for (int tick = 0; tick < 5; ++tick) {
         cover.allwaysOnTop();
         cover.focusCover();

@@ -1,0 +1,39 @@
+#include "bluetooth/phone_presence.h"
+
+#include "bluetooth/phone_targets.h"
+
+namespace fernshade {
+
+bool ChosenPhones::isFavoriteAddress(const std::string& address) const {
+    bool found = false;
+    for (const clsFavorite& favorite : favorites_) found = sameAddress(address, favorite.sFavoriteAddress) || found;
+    return found;
+}
+
+void PhonePresence::bind(PresencePolling& polling, wcl::ProximitySender& sender) {
+    polling_ = &polling;
+    sender_ = &sender;
+    sender.OnDevicesFound = [this, handler = sender.OnDevicesFound](const wcl::DeviceList& devices) {
+        awaitingPass_ = false;
+        if (handler) handler(devices);
+    };
+}
+
+int PhonePresence::isPhoneNear() {
+    if (!polling_) return 0;
+    const int answer = polling_->isPhoneNear();
+    if (answer == 1) awaitingPass_ = true;
+    return answer;
+}
+
+void PhonePresence::startPhoneSearch() {
+    if (!polling_) return;
+    sender_->setTargets(chosenPhoneAddresses(favorites_));
+    if (!polling_->startPhoneSearch() && searchCannotStart_) searchCannotStart_();
+}
+
+void PhonePresence::stopPhoneSearch() {
+    if (polling_) polling_->stopPhoneSearch();
+}
+
+}  // namespace fernshade

@@ -1,0 +1,68 @@
+#include "engine/win32/tray_menu.h"
+
+#include "ui/win32/resource_ids.h"
+
+namespace fernshade::win32 {
+
+namespace {
+
+UINT menuId(TrayItem item) {
+    switch (item) {
+    case TrayItem::Exit: return static_cast<UINT>(MenuCommand::Exit);
+    case TrayItem::Settings: return static_cast<UINT>(MenuCommand::Settings);
+    case TrayItem::Inactive: return static_cast<UINT>(MenuCommand::Inactivate);
+    case TrayItem::Active: return static_cast<UINT>(MenuCommand::Activate);
+    case TrayItem::Lock: return static_cast<UINT>(MenuCommand::Lock);
+    }
+    return 0;
+}
+
+}  // namespace
+
+TrayMenu::TrayMenu() {
+    activeIcon_ = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(FERNSHADE_ICON_ACTIVE));
+    inactiveIcon_ = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(FERNSHADE_ICON_INACTIVE));
+    menuBar_.reset(CreateMenu());
+    mPopupSys_ = CreatePopupMenu();
+    AppendMenuA(mPopupSys_, MF_STRING, menuId(TrayItem::Exit), "&Exit");
+    AppendMenuA(mPopupSys_, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(mPopupSys_, MF_STRING, menuId(TrayItem::Settings), "&Settings...");
+    AppendMenuA(mPopupSys_, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(mPopupSys_, MF_STRING | MF_CHECKED, menuId(TrayItem::Inactive), "&Inactivate");
+    AppendMenuA(mPopupSys_, MF_STRING | MF_CHECKED, menuId(TrayItem::Active), "&Activate");
+    AppendMenuA(mPopupSys_, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(mPopupSys_, MF_STRING, menuId(TrayItem::Lock), "&Lock");
+    // The menu bar owns the pop-up, so one DestroyMenu frees both.
+    AppendMenuA(menuBar_.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(mPopupSys_), "&SysTray");
+}
+
+void TrayMenu::addIcon(HWND owner) {
+    icon_.fill(owner, activeIcon_);
+    icon_.add();
+}
+
+void TrayMenu::showMenu(HWND owner) {
+    SetForegroundWindow(owner);
+    POINT at{};
+    GetCursorPos(&at);
+    TrackPopupMenu(mPopupSys_, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, owner, nullptr);
+    // Lets the menu close when the user clicks elsewhere.
+    PostMessageA(owner, WM_NULL, 0, 0);
+}
+
+void TrayMenu::enableItem(TrayItem item, bool enabled) {
+    EnableMenuItem(mPopupSys_, menuId(item), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+void TrayMenu::checkItem(TrayItem item, bool checked) {
+    CheckMenuItem(mPopupSys_, menuId(item), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void TrayMenu::changeIcon(bool iconOn) { icon_.changeIcon(iconOn ? activeIcon_ : inactiveIcon_); }
+
+void TrayMenu::markActive(bool active) {
+    checkItem(TrayItem::Active, active);
+    checkItem(TrayItem::Inactive, !active);
+}
+
+}  // namespace fernshade::win32

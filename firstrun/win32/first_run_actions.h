@@ -1,0 +1,40 @@
+// The Windows side of the one-time first run that loading the settings starts:
+// the registry values it writes, the hooks' activity reports, the password
+// window and the window that ends it.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "engine/engine_ports.h"
+#include "platform/registry_port.h"
+#include "security/password_store.h"
+#include "settings/settings_ports.h"
+
+namespace fernshade::win32 {
+
+class FirstRunActions final : public RegistryStringPort, public FirstRunPort {
+public:
+    FirstRunActions(RegistryPort& registry, InputHookPort& hooks, PasswordStore& passwords)
+        : registry_(registry), hooks_(hooks), passwords_(passwords) {}
+    // The window that owns the first run's windows (frmMain).
+    void setOwner(HWND owner) { owner_ = owner; }
+
+    // RegistryStringPort
+    void writeString(const std::string& hive, const std::string& keyPath, const std::string& valueName,
+                     const std::string& data) override;
+    // FirstRunPort
+    void listenOnMouseNow(bool on) override { hooks_.listenOnMouseNow(on); }
+    bool showPasswordWindow() override;
+    void showInstallationFinished() override;
+    void disableScreensaverPassword() override;
+
+private:
+    RegistryPort& registry_;
+    InputHookPort& hooks_;
+    PasswordStore& passwords_;
+    HWND owner_ = nullptr;
+};
+
+}  // namespace fernshade::win32
