@@ -5,6 +5,10 @@ namespace fernshade::win32 {
 namespace {
 constexpr LONG kTrue = -1;  // the library takes a 16-bit truth value
 constexpr LONG kFalse = 0;
+// Asks the hook thread to refresh its hook now and every second from then on.
+constexpr UINT kRefreshNow = WM_APP + 1;
+// The library whose hook thread this is; one per program.
+KeyblockLibrary* hookThreadOwner = nullptr;
 }  // namespace
 
 KeyblockLibrary::~KeyblockLibrary() { release(); }
@@ -37,33 +41,61 @@ void KeyblockLibrary::runHookThread(HWND notifyWindow, HANDLE ready) {
     MSG msg;
     // The thread's message queue, before anyone can post to it.
     PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
-    HINSTANCE module = library_.get();
-    keyboardHook_ = SetWindowsHookExA(WH_KEYBOARD_LL, keyProc_, module, 0);
-    mouseHook_ = SetWindowsHookExA(WH_MOUSE, mouseProc_, module, 0);
+    hookThreadOwner = this;
+    keyboardHook_ = SetWindowsHookExA(WH_KEYBOARD_LL, keyboardProc, GetModuleHandleA(nullptr), 0);
+    mouseHook_ = SetWindowsHookExA(WH_MOUSE, mouseProc_, library_.get(), 0);
     if (setValuesKey_) setValuesKey_(notifyWindow, keyboardHook_.load());
     if (setValuesMouse_) setValuesMouse_(notifyWindow, mouseHook_.load());
     hookThreadId_ = GetCurrentThreadId();
     SetEvent(ready);
 
-    const UINT_PTR refresh = SetTimer(nullptr, 0, kHookRefreshMs, nullptr);
+    if (blocking_) armRefresh();
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        if (msg.message == WM_TIMER && msg.hwnd == nullptr) {
+        if (msg.hwnd == nullptr && msg.message == kRefreshNow) {
+            // A hook taken away while nobody typed is back before the cover blocks anything.
             refreshKeyboardHook(notifyWindow);
+            armRefresh();
+            continue;
+        }
+        if (msg.hwnd == nullptr && msg.message == WM_TIMER && msg.wParam == refreshTimer_) {
+            refreshKeyboardHook(notifyWindow);
+            // Unblocked and no key since: nothing can have removed the hook, so
+            // the thread sleeps until the next key event.
+            if (!blocking_) {
+                KillTimer(nullptr, refreshTimer_);
+                refreshTimer_ = 0;
+            }
             continue;
         }
         DispatchMessageA(&msg);
     }
-    KillTimer(nullptr, refresh);
+    if (refreshTimer_) KillTimer(nullptr, refreshTimer_);
+    refreshTimer_ = 0;
     if (HHOOK hook = keyboardHook_.exchange(nullptr)) UnhookWindowsHookEx(hook);
     if (HHOOK hook = mouseHook_.exchange(nullptr)) UnhookWindowsHookEx(hook);
+    hookThreadOwner = nullptr;
+}
+
+// Windows takes a low-level hook away only after a key event it handed the
+// hook was answered too late, and that event still reaches the hook: every
+// key event arms the refresh, so a hook taken away comes back within a second.
+LRESULT CALLBACK KeyblockLibrary::keyboardProc(int code, WPARAM wParam, LPARAM lParam) {
+    KeyblockLibrary* self = hookThreadOwner;
+    if (!self || !self->keyProc_) return CallNextHookEx(nullptr, code, wParam, lParam);
+    self->armRefresh();
+    return self->keyProc_(code, wParam, lParam);
+}
+
+void KeyblockLibrary::armRefresh() {
+    if (!refreshTimer_) refreshTimer_ = SetTimer(nullptr, 0, kHookRefreshMs, nullptr);
 }
 
 // Windows removes a low-level hook that answered too late, without a word.
-// So the hook is put back in place every so often: the new one first, then
-// the old one goes; an old one that is already gone was removed by Windows.
+// So the hook is put back in place: the new one first, then the old one goes;
+// an old one that is already gone was removed by Windows.
 // No input is handled between the two calls, so no key is judged twice.
 void KeyblockLibrary::refreshKeyboardHook(HWND notifyWindow) {
-    HHOOK fresh = SetWindowsHookExA(WH_KEYBOARD_LL, keyProc_, library_.get(), 0);
+    HHOOK fresh = SetWindowsHookExA(WH_KEYBOARD_LL, keyboardProc, GetModuleHandleA(nullptr), 0);
     if (!fresh) return;
     HHOOK old = keyboardHook_.exchange(fresh);
     if (setValuesKey_) setValuesKey_(notifyWindow, fresh);
@@ -96,6 +128,9 @@ bool KeyblockLibrary::getActivity() {
 
 void KeyblockLibrary::blockKey(bool on) {
     if (blockKey_) blockKey_(on ? kTrue : kFalse);
+    // While the cover blocks keys the hook is put back every second, input or not.
+    blocking_ = on;
+    if (on && hookThreadId_) PostThreadMessageA(hookThreadId_.load(), kRefreshNow, 0, 0);
 }
 
 HCURSOR KeyblockLibrary::getLastCursor() { return getLastCursor_ ? getLastCursor_() : nullptr; }

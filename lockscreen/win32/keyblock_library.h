@@ -23,7 +23,8 @@ class KeyblockLibrary : public InputHookPort {
 public:
     enum class LoadResult { Loaded, NoLibrary, NoEntryPoint };
 
-    // How often the hook thread puts its keyboard hook back in place.
+    // How soon the hook thread puts its keyboard hook back in place: every
+    // second while keys are blocked, and otherwise a second after a key event.
     static constexpr UINT kHookRefreshMs = 1000;
 
     KeyblockLibrary() = default;
@@ -64,6 +65,10 @@ private:
 
     void runHookThread(HWND notifyWindow, HANDLE ready);
     void refreshKeyboardHook(HWND notifyWindow);
+    // The keyboard hook as installed: the library's KeyProc, after noting that
+    // a key event came (on the hook thread).
+    static LRESULT CALLBACK keyboardProc(int code, WPARAM wParam, LPARAM lParam);
+    void armRefresh();
 
     OwnedModule library_;
     HOOKPROC keyProc_ = nullptr;
@@ -73,6 +78,8 @@ private:
     std::atomic<HHOOK> keyboardHook_{nullptr};
     std::atomic<HHOOK> mouseHook_{nullptr};
     std::atomic<unsigned> hooksReinstalled_{0};
+    std::atomic<bool> blocking_{false};
+    UINT_PTR refreshTimer_ = 0;  // the hook thread's own
     SetValuesFn setValuesKey_ = nullptr;
     SetValuesFn setValuesMouse_ = nullptr;
     FlagFn blockKey_ = nullptr;

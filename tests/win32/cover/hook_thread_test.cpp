@@ -209,5 +209,41 @@ TEST(HookThread, AKeyboardHookRemovedBehindTheProgramsBackComesBack) {
     hooks.blockKey(false);
 }
 
+// While nothing is blocked the hook thread sleeps; a key event wakes it, and
+// the hook is put back a second later, in case that event came too late.
+TEST(HookThread, UnblockedTheHookIsPutBackAfterAKeyEvent) {
+    Desk desk;
+    KeyblockLibrary hooks;
+    ASSERT_EQ(hooks.load(windowsPath(KEYBLOCK_DLL_PATH)), KeyblockLibrary::LoadResult::Loaded);
+    hooks.installHooks(desk.notice());
+    const HHOOK first = hooks.keyboardHook();
+    ASSERT_NE(first, nullptr);
+
+    typeLetter();
+    const auto until = Clock::now() + std::chrono::seconds(5);
+    while (hooks.keyboardHook() == first && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(hooks.keyboardHook(), first);
+    EXPECT_EQ(hooks.hooksReinstalled(), 0u);  // the old one was still in place
+}
+
+// A hook taken away while nothing was blocked is back as soon as keys are.
+TEST(HookThread, AHookRemovedWhileUnblockedIsBackWhenTheBlockBegins) {
+    Desk desk;
+    KeyblockLibrary hooks;
+    ASSERT_EQ(hooks.load(windowsPath(KEYBLOCK_DLL_PATH)), KeyblockLibrary::LoadResult::Loaded);
+    hooks.installHooks(desk.notice());
+    const HHOOK first = hooks.keyboardHook();
+    ASSERT_TRUE(UnhookWindowsHookEx(first));
+
+    hooks.blockKey(true);
+    const auto until = Clock::now() + std::chrono::seconds(5);
+    while (hooks.hooksReinstalled() == 0 && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(hooks.hooksReinstalled(), 1u);
+    EXPECT_NE(hooks.keyboardHook(), first);
+    hooks.blockKey(false);
+}
+
 }  // namespace
 }  // namespace fernshade::win32
