@@ -63,6 +63,9 @@ foreach(program fernshade fernshade-sim)
     target_include_directories(${program} PRIVATE "${CMAKE_SOURCE_DIR}/resources")
     set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${FERNSHADE_DIST_DIR}")
     add_dependencies(${program} keyblock)
+    # Page-aligned in the file as in memory, so Wine maps the image instead of
+    # copying it into the program's private memory (about 1 MB less).
+    target_link_options(${program} PRIVATE -Wl,--file-alignment=4096)
     fernshade_strip(${program})
 endforeach()
 
