@@ -27,9 +27,31 @@ start_x_session() {  # state folder
         # No sound card here: keep Wine from looking for one.
         timeout 60 wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d "" /f >/dev/null 2>&1
     fi
+    # One server for the whole session. Started while another still serves the
+    # prefix (wineboot's), it would give up at once; then every test starts a
+    # server of its own, and a test can reach one that is just shutting down.
+    wineserver -k >/dev/null 2>&1
+    wineserver -w >/dev/null 2>&1
     wineserver -p >/dev/null 2>&1 &
+    wait_for_wineserver || echo "xsession: no persistent wine server; going on without one" >&2
     program_windows_unmanaged
     return 0
+}
+
+# True once a server of this prefix runs (it works in a folder named by the
+# prefix's device and inode); false after 10 s.
+wait_for_wineserver() {
+    local folder cwd exe
+    folder=$(printf 'server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX"))
+    for _ in $(seq 100); do
+        for cwd in /proc/[0-9]*/cwd; do
+            [ "$(basename "$(readlink "$cwd" 2>/dev/null)")" = "$folder" ] || continue
+            exe=$(readlink "${cwd%/cwd}/exe" 2>/dev/null)
+            case "$exe" in *wineserver*) return 0 ;; esac
+        done
+        sleep 0.1
+    done
+    return 1
 }
 
 # Wine 8 asks the window manager for nothing when a program activates one of
