@@ -1,13 +1,13 @@
 #include "bluetooth/simulated_session.h"
 
-#include <fstream>
+#include "platform/file_system.h"
 
 namespace fernshade {
 
-SimulatedSession::SimulatedSession(const SimWorldReader& world, std::filesystem::path traceFile)
+SimulatedSession::SimulatedSession(const SimWorldReader& world, fs::path traceFile)
     : world_(world), traceFile_(std::move(traceFile)) {}
 
-std::filesystem::path SimulatedSession::traceFileFromEnvironment() {
+fs::path SimulatedSession::traceFileFromEnvironment() {
     return pathFromEnvironment(kSimTraceVariable);
 }
 
@@ -25,9 +25,10 @@ void SimulatedSession::trace(const std::string& line) {
     std::lock_guard lock(traceMutex_);
     // Opened per line and closed at once, so a test that polls the file sees
     // each call as soon as it is made, even if the program dies right after.
-    std::ofstream out(traceFile_, std::ios::binary | std::ios::app);
-    out << line << '\n';
-    out.flush();
+    if (const File out = openFile(traceFile_, "ab")) {
+        std::fwrite(line.data(), 1, line.size(), out.get());
+        std::fputc('\n', out.get());
+    }
 }
 
 }  // namespace fernshade

@@ -3,7 +3,7 @@
 // trace file, and the secure-desktop test answers from the control file.
 #pragma once
 
-#include <filesystem>
+#include "platform/file_system.h"
 #include <mutex>
 #include <string>
 
@@ -15,9 +15,9 @@ namespace fernshade {
 class SimulatedSession final : public SessionPort {
 public:
     // An empty trace path records nothing.
-    SimulatedSession(const SimWorldReader& world, std::filesystem::path traceFile);
+    SimulatedSession(const SimWorldReader& world, fs::path traceFile);
     // Trace file from FERNSHADE_SIMTRACE.
-    static std::filesystem::path traceFileFromEnvironment();
+    static fs::path traceFileFromEnvironment();
 
     // Appends "LockWorkStation".
     void lockWorkStation() override;
@@ -32,7 +32,7 @@ private:
     void trace(const std::string& line);
 
     const SimWorldReader& world_;
-    std::filesystem::path traceFile_;
+    fs::path traceFile_;
     std::mutex traceMutex_;
 };
 

@@ -3,10 +3,11 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
+#include <cstdio>
 #include <iterator>
 #include <limits>
+
+#include "platform/file_system.h"
 
 namespace fernshade {
 
@@ -168,17 +169,17 @@ std::string toWinePath(std::string_view path) {
     return out;
 }
 
-std::filesystem::path pathFromEnvironment(const char* variable) {
+fs::path pathFromEnvironment(const char* variable) {
     const char* value = std::getenv(variable);
     if (!value || !*value) return {};
 #ifdef _WIN32
-    return std::filesystem::path(toWinePath(value));
+    return fs::path(toWinePath(value));
 #else
-    return std::filesystem::path(value);
+    return fs::path(value);
 #endif
 }
 
-SimWorldReader::SimWorldReader(std::filesystem::path controlFile, WarningSink sink)
+SimWorldReader::SimWorldReader(fs::path controlFile, WarningSink sink)
     : controlFile_(std::move(controlFile)), sink_(std::move(sink)) {}
 
 SimWorldReader SimWorldReader::fromEnvironment(WarningSink sink) {
@@ -196,10 +197,10 @@ SimWorld SimWorldReader::read() const {
     std::string text;
     bool readable = false;
     try {
-        std::ifstream in(controlFile_, std::ios::binary);
-        if (in) {
-            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            readable = true;
+        if (const File in = openFile(controlFile_, "rb")) {
+            char buffer[4096];
+            for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) text.append(buffer, got);
+            readable = std::ferror(in.get()) == 0;
         }
     } catch (...) {
         // A folder or a file that cannot be read is no world at all, like a missing one.
@@ -217,7 +218,7 @@ SimWorld SimWorldReader::read() const {
 }
 
 SimWorldReader::WarningSink stderrWarningSink() {
-    return [](const std::string& warning) { std::cerr << "simulated world: " << warning << '\n'; };
+    return [](const std::string& warning) { std::fprintf(stderr, "simulated world: %s\n", warning.c_str()); };
 }
 
 }  // namespace fernshade

@@ -20,7 +20,7 @@
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
+#include "platform/file_system.h"
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -63,7 +63,7 @@ std::string toWinePath(std::string_view path);
 
 // The path in an environment variable, fit for this host; empty when the
 // variable is unset or empty.
-std::filesystem::path pathFromEnvironment(const char* variable);
+fs::path pathFromEnvironment(const char* variable);
 
 constexpr const char* kSimWorldVariable = "FERNSHADE_SIMWORLD";
 constexpr const char* kSimTraceVariable = "FERNSHADE_SIMTRACE";
@@ -78,14 +78,14 @@ class SimWorldReader {
 public:
     using WarningSink = std::function<void(const std::string&)>;
 
-    explicit SimWorldReader(std::filesystem::path controlFile, WarningSink sink = {});
+    explicit SimWorldReader(fs::path controlFile, WarningSink sink = {});
     static SimWorldReader fromEnvironment(WarningSink sink = {});
 
     SimWorld read() const;
-    const std::filesystem::path& controlFile() const { return controlFile_; }
+    const fs::path& controlFile() const { return controlFile_; }
 
 private:
-    std::filesystem::path controlFile_;
+    fs::path controlFile_;
     WarningSink sink_;
     mutable std::mutex mutex_;
     mutable std::vector<std::string> lastReported_;

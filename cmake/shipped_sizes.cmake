@@ -6,11 +6,10 @@
 
 cmake_minimum_required(VERSION 3.20)
 
-# Limits in bytes. The program may have 1.5 MB as Windows counts them
-# (1.5 x 1024 x 1024 bytes; Explorer shows today's 32-bit build as 1.46 MB),
-# the hook library 100 kB. Most of the program is the C++ locale that
-# std::filesystem and the file streams bring into a static mingw build.
-set(limit_fernshade.exe 1572864)
+# Limits in bytes: the program 1.5 MB, the hook library 100 kB. The program
+# keeps under it by leaving out <filesystem> and the file streams, which would
+# bring the C++ library's whole locale (0.9 MB) into a static mingw build.
+set(limit_fernshade.exe 1500000)
 set(limit_keyblock.dll 100000)
 
 get_filename_component(DIR "${DIR}" ABSOLUTE)

@@ -1,8 +1,8 @@
 #include "phones/favorites_store.h"
 
-#include <fstream>
 #include <system_error>
 
+#include "platform/file_system.h"
 #include "settings/text_lines.h"
 
 namespace fernshade {
@@ -70,7 +70,7 @@ FavoritesReadResult parseFavorites(std::string_view content, FavoriteCollection&
     return result;
 }
 
-FavoritesReadResult readFavorites(const std::filesystem::path& path, FavoriteCollection& favorites,
+FavoritesReadResult readFavorites(const fs::path& path, FavoriteCollection& favorites,
                                   FavoritesReadPort& port) {
     FavoritesReadResult result;
     const std::optional<std::string> content = readWholeFile(path);
@@ -87,10 +87,10 @@ FavoritesReadResult readFavorites(const std::filesystem::path& path, FavoriteCol
     return result;
 }
 
-bool appendFavorite(const std::filesystem::path& path, std::string_view address, std::string_view cod,
+bool appendFavorite(const fs::path& path, std::string_view address, std::string_view cod,
                     std::string_view name) {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return false;
+    if (fs::is_directory(path, ec)) return false;
     std::string line;
     line.reserve(address.size() + cod.size() + name.size() + 5);
     line += '\r';
@@ -100,11 +100,10 @@ bool appendFavorite(const std::filesystem::path& path, std::string_view address,
     line += ',';
     line += name;
     line += "\r\n";
-    std::ofstream out(path, std::ios::binary | std::ios::app);
+    File out = openFile(path, "ab");
     if (!out) return false;
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
-    out.close();
-    return static_cast<bool>(out);
+    const bool wrote = std::fwrite(line.data(), 1, line.size(), out.get()) == line.size();
+    return closeFile(std::move(out)) && wrote;
 }
 
 std::string contentWithoutAddress(std::string_view content, std::string_view address) {
@@ -126,9 +125,9 @@ std::string contentWithoutAddress(std::string_view content, std::string_view add
     return kept;
 }
 
-bool removeFavoriteLine(const std::filesystem::path& path, std::string_view address) {
+bool removeFavoriteLine(const fs::path& path, std::string_view address) {
     std::error_code ec;
-    const bool exists = std::filesystem::exists(path, ec);
+    const bool exists = fs::exists(path, ec);
     if (ec) return false;
     if (!exists) return true;
     const std::optional<std::string> content = readWholeFile(path);
@@ -152,7 +151,7 @@ bool restoreFavorite(FavoriteCollection& favorites, std::string_view address, st
     return true;
 }
 
-bool applyFavorites(const std::filesystem::path& path, FavoriteCollection& favorites) {
+bool applyFavorites(const fs::path& path, FavoriteCollection& favorites) {
     bool allWritten = true;
     for (auto it = favorites.begin(); it != favorites.end();) {
         clsFavorite& favorite = *it;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
+#include "platform/file_system.h"
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,27 +51,27 @@ FavoritesReadResult parseFavorites(std::string_view content, FavoriteCollection&
 // Reads the file into `favorites`. When reading stops (missing file, bad line,
 // repeated address) the message kFavoritesReadError is shown and the icon is
 // left alone; otherwise an empty collection switches the icon to open.
-FavoritesReadResult readFavorites(const std::filesystem::path& path, FavoriteCollection& favorites,
+FavoritesReadResult readFavorites(const fs::path& path, FavoriteCollection& favorites,
                                   FavoritesReadPort& port);
 
 // The favourites reader as loading the settings calls it.
 class FavoritesFileLoader final : public FavoritesLoaderPort {
 public:
-    FavoritesFileLoader(std::filesystem::path path, FavoriteCollection& favorites, FavoritesReadPort& port)
+    FavoritesFileLoader(fs::path path, FavoriteCollection& favorites, FavoritesReadPort& port)
         : path_(std::move(path)), favorites_(favorites), port_(port) {}
     void readFavorites() override { lastResult = fernshade::readFavorites(path_, favorites_, port_); }
 
     FavoritesReadResult lastResult;
 
 private:
-    std::filesystem::path path_;
+    fs::path path_;
     FavoriteCollection& favorites_;
     FavoritesReadPort& port_;
 };
 
 // Appends CR, "address,cod,name", CR LF (the leading CR ends a last line that
 // had no line end). Creates the file when missing. False when it cannot write.
-[[nodiscard]] bool appendFavorite(const std::filesystem::path& path, std::string_view address,
+[[nodiscard]] bool appendFavorite(const fs::path& path, std::string_view address,
                                   std::string_view cod, std::string_view name);
 
 // The content a rewrite leaves: the lines (not trimmed) of 13 or more
@@ -84,7 +84,7 @@ std::string contentWithoutAddress(std::string_view content, std::string_view add
 // Rewrites the file without the lines of `address`. A missing file has no such
 // lines and stays missing (true). False when the file cannot be read or replaced;
 // the old file is then unchanged.
-[[nodiscard]] bool removeFavoriteLine(const std::filesystem::path& path, std::string_view address);
+[[nodiscard]] bool removeFavoriteLine(const fs::path& path, std::string_view address);
 
 // The dialog's Add for a phone that is marked removed: it is chosen again with
 // the texts of the device found (address, name, class) and counts as modified.
@@ -97,7 +97,7 @@ bool restoreFavorite(FavoriteCollection& favorites, std::string_view address, st
 // added and restored ones are appended to the file (a restored phone's old
 // line is dropped first). False when any file change failed; the collection is
 // settled in any case.
-bool applyFavorites(const std::filesystem::path& path, FavoriteCollection& favorites);
+bool applyFavorites(const fs::path& path, FavoriteCollection& favorites);
 
 // Cancel of the dialog: removals are undone, added phones leave the collection,
 // restored phones get their old texts back. The file is not touched.

@@ -5,7 +5,7 @@
 
 namespace fernshade {
 
-InquiryDialog::InquiryDialog(FavoriteCollection& favorites, std::filesystem::path favoritesFile,
+InquiryDialog::InquiryDialog(FavoriteCollection& favorites, fs::path favoritesFile,
                              InquiryServices& services, InquiryView* view)
     : favorites_(favorites), favoritesFile_(std::move(favoritesFile)), services_(services), view_(view) {
     showProgress(kProgressMin);

@@ -6,7 +6,7 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
+#include "platform/file_system.h"
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,7 +85,7 @@ public:
 
     // The Load event. The collection and the services must outlive the dialog;
     // `view` may be attached later (attachView) and must then outlive it too.
-    InquiryDialog(FavoriteCollection& favorites, std::filesystem::path favoritesFile, InquiryServices& services,
+    InquiryDialog(FavoriteCollection& favorites, fs::path favoritesFile, InquiryServices& services,
                   InquiryView* view = nullptr);
 
     void attachView(InquiryView* view) { view_ = view; }
@@ -138,7 +138,7 @@ private:
     void rememberOrder();
 
     FavoriteCollection& favorites_;
-    std::filesystem::path favoritesFile_;
+    fs::path favoritesFile_;
     InquiryServices& services_;
     InquiryView* view_;
 

@@ -21,7 +21,7 @@ std::int64_t nanoseconds(const timespec& t) {
 
 }  // namespace
 
-std::optional<FileStamp> stampFile(const std::filesystem::path& path) {
+std::optional<FileStamp> stampFile(const fs::path& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     FileStamp stamp;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
+#include "platform/file_system.h"
 #include <optional>
 
 namespace fernshade {
@@ -33,7 +33,7 @@ struct FileStamp {
 // The stamp of the regular file at `path`; nothing when there is no regular
 // file there or it cannot be looked at (the caller then has to read it to know).
 // Looks at the file without opening it.
-std::optional<FileStamp> stampFile(const std::filesystem::path& path);
+std::optional<FileStamp> stampFile(const fs::path& path);
 
 // Whether the file may have changed since `before` was taken, `now` being its
 // stamp today.

@@ -1,6 +1,6 @@
 #include "security/security_log.h"
 
-#include <fstream>
+#include "platform/file_system.h"
 
 namespace fernshade {
 
@@ -39,9 +39,7 @@ void SecurityLog::writeLog(std::string_view eventText) noexcept {
         }
         std::string line = logLine(stamp.date, stamp.time, eventText);
         line += "\r\n";
-        std::ofstream out(path_, std::ios::binary | std::ios::app);
-        if (!out) return;
-        out.write(line.data(), static_cast<std::streamsize>(line.size()));
+        if (const File out = openFile(path_, "ab")) std::fwrite(line.data(), 1, line.size(), out.get());
     } catch (...) {
     }
 }
@@ -49,7 +47,7 @@ void SecurityLog::writeLog(std::string_view eventText) noexcept {
 void SecurityLog::clearLog() noexcept {
     if (path_.empty()) return;
     try {
-        std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+        openFile(path_, "wb");
     } catch (...) {
     }
 }

@@ -2,7 +2,7 @@
 // Logging never interrupts the program: every failure is silently ignored.
 #pragma once
 
-#include <filesystem>
+#include "platform/file_system.h"
 #include <string>
 #include <string_view>
 
@@ -46,7 +46,7 @@ public:
 class ShellOpenPort {
 public:
     virtual ~ShellOpenPort() = default;
-    virtual void openDocument(const std::filesystem::path& file) = 0;
+    virtual void openDocument(const fs::path& file) = 0;
 };
 
 // The line for one event, without its line end.
@@ -54,11 +54,11 @@ std::string logLine(std::string_view dateText, std::string_view timeText, std::s
 
 class SecurityLog final : public LogPort {
 public:
-    SecurityLog(std::filesystem::path logPath, LocalTimeText& clock) : path_(std::move(logPath)), clock_(clock) {}
+    SecurityLog(fs::path logPath, LocalTimeText& clock) : path_(std::move(logPath)), clock_(clock) {}
     // The program learns where its data folder is only once it has started:
     // until then the log writes, empties and opens nothing.
     explicit SecurityLog(LocalTimeText& clock) : clock_(clock) {}
-    void setPath(std::filesystem::path logPath) { path_ = std::move(logPath); }
+    void setPath(fs::path logPath) { path_ = std::move(logPath); }
 
     // Appends one dated line; creates the file but never its folder.
     void writeLog(std::string_view eventText) noexcept override;
@@ -67,10 +67,10 @@ public:
     // Shows the log in the user's viewer for text files.
     void openLog(ShellOpenPort& shell) noexcept;
 
-    const std::filesystem::path& path() const { return path_; }
+    const fs::path& path() const { return path_; }
 
 private:
-    std::filesystem::path path_;
+    fs::path path_;
     LocalTimeText& clock_;
 };
 

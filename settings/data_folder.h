@@ -3,7 +3,7 @@
 // The folder is given in by the caller, which creates it when it is missing.
 #pragma once
 
-#include <filesystem>
+#include "platform/file_system.h"
 
 namespace fernshade {
 
@@ -12,14 +12,14 @@ enum class SideFile { Sound, ActionLock, ActionUnlock, Background };
 
 class DataFolder {
 public:
-    explicit DataFolder(std::filesystem::path root) : root_(std::move(root)) {}
+    explicit DataFolder(fs::path root) : root_(std::move(root)) {}
 
-    const std::filesystem::path& root() const { return root_; }
-    std::filesystem::path docFolder() const { return root_ / "doc"; }
-    std::filesystem::path settingsPath() const { return docFolder() / "settings.txt"; }
-    std::filesystem::path favoritesPath() const { return docFolder() / "Favorites.log"; }
-    std::filesystem::path logPath() const { return docFolder() / "log.txt"; }
-    std::filesystem::path sideFilePath(SideFile file) const { return docFolder() / sideFileName(file); }
+    const fs::path& root() const { return root_; }
+    fs::path docFolder() const { return root_ / "doc"; }
+    fs::path settingsPath() const { return docFolder() / "settings.txt"; }
+    fs::path favoritesPath() const { return docFolder() / "Favorites.log"; }
+    fs::path logPath() const { return docFolder() / "log.txt"; }
+    fs::path sideFilePath(SideFile file) const { return docFolder() / sideFileName(file); }
 
     static const char* sideFileName(SideFile file) {
         switch (file) {
@@ -32,7 +32,7 @@ public:
     }
 
 private:
-    std::filesystem::path root_;
+    fs::path root_;
 };
 
 }  // namespace fernshade

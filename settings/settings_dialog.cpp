@@ -33,7 +33,7 @@ std::int32_t correctedMinutes(std::int32_t minutes) { return minutes > 300 || mi
 
 std::string settingsNotSavedMessage(const ApplyOutcome& outcome) {
     std::string text = "The settings could not be saved. These files could not be written:\r\n";
-    for (const std::filesystem::path& path : outcome.unwritten) text += "\r\n" + path.string();
+    for (const fs::path& path : outcome.unwritten) text += "\r\n" + path.string();
     text +=
         "\r\n\r\nThe settings you chose are in use until Fernshade! ends. Make sure the folder exists and can be "
         "written, then press OK or Apply again.";

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
+#include "platform/file_system.h"
 #include <string>
 #include <string_view>
 #include <vector>
@@ -126,7 +126,7 @@ struct SettingsWorkingCopy {
 
 // The files an apply could not write; empty when everything was saved.
 struct ApplyOutcome {
-    std::vector<std::filesystem::path> unwritten;
+    std::vector<fs::path> unwritten;
     bool saved() const { return unwritten.empty(); }
 };
 

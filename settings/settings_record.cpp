@@ -1,8 +1,9 @@
 #include "settings/settings_record.h"
 
-#include <fstream>
 #include <system_error>
 #include <type_traits>
+
+#include "platform/file_system.h"
 
 namespace fernshade {
 
@@ -162,48 +163,42 @@ SettingsRecord settingsRecordFromBytes(std::string_view content) {
     return decodeSettingsRecord(bytes);
 }
 
-bool readSettingsRecord(const std::filesystem::path& path, SettingsRecord& record) {
+bool readSettingsRecord(const fs::path& path, SettingsRecord& record) {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return false;
-    if (!std::filesystem::exists(path, ec)) {
+    if (fs::is_directory(path, ec)) return false;
+    if (!fs::exists(path, ec)) {
         if (ec) return false;
-        std::ofstream create(path, std::ios::binary | std::ios::app);
-        if (!create) return false;
+        if (!openFile(path, "ab")) return false;
     }
-    std::ifstream in(path, std::ios::binary);
+    const File in = openFile(path, "rb");
     if (!in) return false;
     // One byte more than a record tells "exactly 90" from "longer" without
     // reading a file of any size.
     char content[kSettingsRecordSize + 1];
-    in.read(content, sizeof content);
-    if (in.bad()) return false;
-    record = settingsRecordFromBytes(std::string_view(content, static_cast<std::size_t>(in.gcount())));
+    const std::size_t got = std::fread(content, 1, sizeof content, in.get());
+    if (std::ferror(in.get())) return false;
+    record = settingsRecordFromBytes(std::string_view(content, got));
     return true;
 }
 
-bool writeSettingsRecord(const std::filesystem::path& path, const Settings& settings) {
+bool writeSettingsRecord(const fs::path& path, const Settings& settings) {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return false;
+    if (fs::is_directory(path, ec)) return false;
     const SettingsRecordBytes bytes = encodeSettingsRecord(recordToWrite(settings));
     {
         // Written in place over bytes 0-89, as a file of records is; a longer
         // file is then cut to the record, else its length would make every
         // later read fall back to the defaults.
-        std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
-        if (!file) {
-            file.clear();
-            file.open(path, std::ios::binary | std::ios::out | std::ios::trunc);
-            if (!file) return false;
-        }
-        file.seekp(0);
-        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        file.close();
+        File file = openFile(path, "r+b");
+        if (!file) file = openFile(path, "wb");
         if (!file) return false;
+        const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+        if (!closeFile(std::move(file)) || !wrote) return false;
     }
-    const auto size = std::filesystem::file_size(path, ec);
+    const auto size = fs::file_size(path, ec);
     if (ec) return false;
     if (size > kSettingsRecordSize) {
-        std::filesystem::resize_file(path, kSettingsRecordSize, ec);
+        fs::resize_file(path, kSettingsRecordSize, ec);
         if (ec) return false;
     }
     return true;

@@ -4,7 +4,7 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
+#include "platform/file_system.h"
 #include <string_view>
 
 #include "settings/settings.h"
@@ -66,11 +66,11 @@ SettingsRecord settingsRecordFromBytes(std::string_view content);
 // exactly 90 bytes long, otherwise (empty, shorter, longer) with the defaults.
 // A missing file is created empty and nothing else is written. Returns false,
 // leaving `record` untouched, when the file cannot be created or opened.
-[[nodiscard]] bool readSettingsRecord(const std::filesystem::path& path, SettingsRecord& record);
+[[nodiscard]] bool readSettingsRecord(const fs::path& path, SettingsRecord& record);
 
 // Writes recordToWrite(settings) over the first 90 bytes of the file at `path`
 // (created if missing) and cuts anything after them, so the file is exactly one
 // record long afterwards. Returns false on any failure.
-[[nodiscard]] bool writeSettingsRecord(const std::filesystem::path& path, const Settings& settings);
+[[nodiscard]] bool writeSettingsRecord(const fs::path& path, const Settings& settings);
 
 }  // namespace fernshade

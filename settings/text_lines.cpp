@@ -1,7 +1,8 @@
 #include "settings/text_lines.h"
 
-#include <fstream>
 #include <system_error>
+
+#include "platform/file_system.h"
 
 namespace fernshade {
 
@@ -49,47 +50,44 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
+std::optional<std::string> readWholeFile(const fs::path& path) {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
+    if (fs::is_directory(path, ec)) return std::nullopt;
+    const File in = openFile(path, "rb");
     if (!in) return std::nullopt;
     std::string bytes;
     char buffer[64 * 1024];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) return std::nullopt;
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) bytes.append(buffer, got);
+    if (std::ferror(in.get())) return std::nullopt;
     return bytes;
 }
 
-bool replaceFileContent(const std::filesystem::path& path, std::string_view bytes) {
+bool replaceFileContent(const fs::path& path, std::string_view bytes) {
     {
         // Renaming over a file would also replace one the user made read-only;
         // a file that cannot be written in place is not replaced either.
         std::error_code ec;
-        if (std::filesystem::exists(path, ec)) {
-            std::ofstream probe(path, std::ios::binary | std::ios::app);
-            if (!probe) return false;
+        if (fs::exists(path, ec)) {
+            if (!openFile(path, "ab")) return false;
         }
     }
-    std::filesystem::path scratch = path;
+    fs::path scratch = path;
     scratch += ".new";
     {
-        std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
+        File out = openFile(scratch, "wb");
         if (!out) return false;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
+        const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size();
+        if (!closeFile(std::move(out)) || !wrote) {
             std::error_code ignored;
-            std::filesystem::remove(scratch, ignored);
+            fs::remove(scratch, ignored);
             return false;
         }
     }
     std::error_code ec;
-    std::filesystem::rename(scratch, path, ec);
+    fs::rename(scratch, path, ec);
     if (ec) {
         std::error_code ignored;
-        std::filesystem::remove(scratch, ignored);
+        fs::remove(scratch, ignored);
         return false;
     }
     return true;

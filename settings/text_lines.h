@@ -2,7 +2,7 @@
 // Text is never converted; a byte is a character.
 #pragma once
 
-#include <filesystem>
+#include "platform/file_system.h"
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,11 +27,11 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 // The whole file as bytes, or nothing when it cannot be opened or read
 // (a folder is not a readable file).
-std::optional<std::string> readWholeFile(const std::filesystem::path& path);
+std::optional<std::string> readWholeFile(const fs::path& path);
 
 // Replaces the file's content with `bytes`. The new content goes to a scratch
 // file beside it that is then renamed over the old one, so a failed write never
 // leaves the old file half-overwritten. False on any failure.
-bool replaceFileContent(const std::filesystem::path& path, std::string_view bytes);
+bool replaceFileContent(const fs::path& path, std::string_view bytes);
 
 }  // namespace fernshade

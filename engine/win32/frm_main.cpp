@@ -30,12 +30,12 @@ constexpr DWORD kReleaseWait = 2000;
 
 // %APPDATA% read wide, so that a user folder outside the ANSI code page still
 // makes a valid path.
-std::filesystem::path applicationDataFolder() {
+fs::path applicationDataFolder() {
     const DWORD size = GetEnvironmentVariableW(L"APPDATA", nullptr, 0);
     std::wstring value(size, L'\0');
     const DWORD length = size ? GetEnvironmentVariableW(L"APPDATA", value.data(), size) : 0;
     value.resize(length < size ? length : 0);
-    return std::filesystem::path(value) / L"Bluetooth PC Fernshade";
+    return fs::path(value) / L"Bluetooth PC Fernshade";
 }
 
 }  // namespace
@@ -105,7 +105,7 @@ void FrmMain::load() {
     dataFolder_ = DataFolder(applicationDataFolder());  // 3
     // A user the installer never saw would otherwise get a program that can keep nothing.
     std::error_code folderError;
-    std::filesystem::create_directories(dataFolder_.docFolder(), folderError);
+    fs::create_directories(dataFolder_.docFolder(), folderError);
     log_.setPath(dataFolder_.logPath());
     log_.writeLog("FERNSHADE! STARTED");  // 4
     cover_.placePasswordPrompt();  // 5

@@ -94,7 +94,7 @@ private:
     ProgramParts parts_;
     Settings currentSettings;
     SettingsRecord settingsBuffer_{};  // all zeros until the record is read
-    DataFolder dataFolder_{std::filesystem::path()};
+    DataFolder dataFolder_{fs::path()};
     FavoriteCollection colFavorites_;
     bool radioFound_ = false;
     std::string bluetoothStack_;

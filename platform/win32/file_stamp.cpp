@@ -68,7 +68,7 @@ std::int64_t ticks(const LARGE_INTEGER& t) { return static_cast<std::int64_t>(t.
 
 }  // namespace
 
-std::optional<FileStamp> stampFile(const std::filesystem::path& path) {
+std::optional<FileStamp> stampFile(const fs::path& path) {
     static const NativeCalls calls;
     if (!calls.usable() || path.empty()) return std::nullopt;
 

@@ -68,7 +68,7 @@ LocalTimestamp WindowsLocalTimeText::now() {
     return {dateOf(moment), timeOf(moment)};
 }
 
-void WindowsShellOpen::openDocument(const std::filesystem::path& file) {
+void WindowsShellOpen::openDocument(const fs::path& file) {
     const std::wstring wide = file.wstring();
     std::string ansi;
     if (toAnsi(wide, ansi)) {

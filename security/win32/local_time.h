@@ -26,7 +26,7 @@ private:
 // ShellExecute with the verb "open", no owner window, shown normally.
 class WindowsShellOpen final : public ShellOpenPort {
 public:
-    void openDocument(const std::filesystem::path& file) override;
+    void openDocument(const fs::path& file) override;
 };
 
 }  // namespace fernshade

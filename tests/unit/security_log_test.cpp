@@ -36,8 +36,8 @@ public:
 
 class RecordingShell final : public ShellOpenPort {
 public:
-    void openDocument(const fs::path& file) override {
-        opened.push_back(file);
+    void openDocument(const ::fernshade::fs::path& file) override {
+        opened.push_back(stdPath(file));
         if (fail) throw std::runtime_error("no viewer");
     }
     std::vector<fs::path> opened;

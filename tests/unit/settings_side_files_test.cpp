@@ -18,11 +18,11 @@ class SideFiles : public ::testing::Test {
 protected:
     SideFiles() { fs::create_directories(root_ / "doc"); }
     void store(SideFile file, const std::string& bytes) {
-        std::ofstream out(folder_.sideFilePath(file), std::ios::binary | std::ios::trunc);
+        std::ofstream out(stdPath(folder_.sideFilePath(file)), std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     std::string stored(SideFile file) {
-        std::ifstream in(folder_.sideFilePath(file), std::ios::binary);
+        std::ifstream in(stdPath(folder_.sideFilePath(file)), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
@@ -67,7 +67,7 @@ TEST_F(SideFiles, ReadsTheFirstLineTrimmed) {
 
 TEST_F(SideFiles, UnreadableFilesReadAsEmpty) {
     EXPECT_EQ(readSideFile(folder_, SideFile::Sound), "");  // missing
-    fs::create_directory(folder_.sideFilePath(SideFile::ActionLock));
+    fs::create_directory(stdPath(folder_.sideFilePath(SideFile::ActionLock)));
     EXPECT_EQ(readSideFile(folder_, SideFile::ActionLock), "");
     EXPECT_EQ(readSideFile(DataFolder(root_ / "missing"), SideFile::Sound), "");
 }
@@ -90,7 +90,7 @@ TEST_F(SideFiles, WriteReplacesTheFileWithOneLine) {
 TEST_F(SideFiles, WriteFailuresAreReported) {
     EXPECT_FALSE(writeSideFile(DataFolder(root_ / "missing"), SideFile::Sound, "x"));
     EXPECT_FALSE(fs::exists(root_ / "missing"));
-    fs::create_directory(folder_.sideFilePath(SideFile::Sound));
+    fs::create_directory(stdPath(folder_.sideFilePath(SideFile::Sound)));
     EXPECT_FALSE(writeSideFile(folder_, SideFile::Sound, "x"));
 }
 

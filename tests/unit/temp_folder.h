@@ -11,6 +11,13 @@
 
 namespace fernshade {
 
+// A path of the program's own type (platform/file_system.h) as the C++
+// library's, for a test's own work on the files (the same type natively).
+template <class Path>
+std::filesystem::path stdPath(const Path& path) {
+    return std::filesystem::path(path.native());
+}
+
 class TempFolder {
 public:
     explicit TempFolder(const std::string& what = "test") {
