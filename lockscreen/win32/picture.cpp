@@ -76,21 +76,23 @@ using GetClassObjectFunction = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
 using ConvertBitmapSourceFunction = HRESULT(WINAPI*)(REFWICPixelFormatGUID, IWICBitmapSource*, IWICBitmapSource**);
 
 // Pixels with the top bit of their alpha clear are transparent, as OLE counts
-// them: they become black, and set bits in a mask of their own.
-OwnedBitmap separateTransparent(std::uint32_t* pixels, UINT width, UINT height) {
+// them: they become black, and set bits in a mask of their own (none when every
+// pixel shows). False when the mask cannot be made.
+bool separateTransparent(std::uint32_t* pixels, UINT width, UINT height, OwnedBitmap& mask) {
     const UINT rowBytes = (width + 15) / 16 * 2;  // monochrome rows end on a word
-    std::vector<BYTE> mask;
+    std::vector<BYTE> bits;
     for (UINT y = 0; y < height; ++y) {
         for (UINT x = 0; x < width; ++x) {
             std::uint32_t& pixel = pixels[static_cast<std::size_t>(y) * width + x];
             if (pixel & 0x80000000u) continue;
-            if (mask.empty()) mask.assign(static_cast<std::size_t>(rowBytes) * height, 0);
+            if (bits.empty()) bits.assign(static_cast<std::size_t>(rowBytes) * height, 0);
             pixel = 0;
-            mask[static_cast<std::size_t>(y) * rowBytes + x / 8] |= static_cast<BYTE>(0x80u >> (x % 8));
+            bits[static_cast<std::size_t>(y) * rowBytes + x / 8] |= static_cast<BYTE>(0x80u >> (x % 8));
         }
     }
-    if (mask.empty()) return {};
-    return OwnedBitmap(CreateBitmap(static_cast<int>(width), static_cast<int>(height), 1, 1, mask.data()));
+    if (bits.empty()) return true;
+    mask.reset(CreateBitmap(static_cast<int>(width), static_cast<int>(height), 1, 1, bits.data()));
+    return static_cast<bool>(mask);
 }
 
 std::optional<DecodedPicture> decodeWithImagingLibrary(IStream* stream, const CLSID& decoderClass) {
@@ -139,7 +141,9 @@ std::optional<DecodedPicture> decodeWithImagingLibrary(IStream* stream, const CL
     if (FAILED(source.get()->CopyPixels(&whole, width * 4, static_cast<UINT>(bytes), static_cast<BYTE*>(bits)))) {
         return std::nullopt;
     }
-    decoded.transparent = separateTransparent(static_cast<std::uint32_t*>(bits), width, height);
+    if (!separateTransparent(static_cast<std::uint32_t*>(bits), width, height, decoded.transparent)) {
+        return std::nullopt;
+    }
     decoded.size = {static_cast<LONG>(width), static_cast<LONG>(height)};
     return decoded;
 }
