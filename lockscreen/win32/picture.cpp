@@ -41,7 +41,7 @@ OwnedGlobal readWholeFile(const std::string& path) {
 // brings, for the rest of the process (about 1 MB of private memory under Wine,
 // all day long for a picture decoded once per lock). Loaded here, it leaves
 // again with the last of its objects. Any other content goes to OleLoadPicture.
-const CLSID* imagingDecoderFor(HGLOBAL memory) {
+const CLSID* imagingDecoderFor(const BYTE* data, std::size_t size) {
     struct Signature {
         const char* bytes;
         std::size_t length;
@@ -52,18 +52,12 @@ const CLSID* imagingDecoderFor(HGLOBAL memory) {
         {"GIF8", 4, &CLSID_WICGifDecoder},
         {"\x89PNG", 4, &CLSID_WICPngDecoder},
     };
-    const std::size_t size = GlobalSize(memory);
-    const auto* data = static_cast<const char*>(GlobalLock(memory));
-    if (!data) return nullptr;
-    const CLSID* found = nullptr;
     for (const Signature& signature : signatures) {
         if (size >= signature.length && std::memcmp(data, signature.bytes, signature.length) == 0) {
-            found = signature.decoder;
-            break;
+            return signature.decoder;
         }
     }
-    GlobalUnlock(memory);
-    return found;
+    return nullptr;
 }
 
 struct DecodedPicture {
@@ -95,7 +89,7 @@ bool separateTransparent(std::uint32_t* pixels, UINT width, UINT height, OwnedBi
     return static_cast<bool>(mask);
 }
 
-std::optional<DecodedPicture> decodeWithImagingLibrary(IStream* stream, const CLSID& decoderClass) {
+std::optional<DecodedPicture> decodeWithImagingLibrary(const BYTE* data, DWORD size, const CLSID& decoderClass) {
     // Only from the system folder, as COM would have found it. Declared first:
     // it is freed after every object it made is released.
     const OwnedModule library(LoadLibraryExW(L"windowscodecs.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
@@ -106,13 +100,28 @@ std::optional<DecodedPicture> decodeWithImagingLibrary(IStream* stream, const CL
         reinterpret_cast<void*>(GetProcAddress(library.get(), "WICConvertBitmapSource")));
     if (!getClassObject || !convert) return std::nullopt;
 
-    void* raw = nullptr;
-    if (FAILED(getClassObject(decoderClass, IID_IClassFactory, &raw)) || !raw) return std::nullopt;
-    const ComRef<IClassFactory> factory(static_cast<IClassFactory*>(raw));
-    raw = nullptr;
-    if (FAILED(factory.get()->CreateInstance(nullptr, IID_IWICBitmapDecoder, &raw)) || !raw) return std::nullopt;
-    const ComRef<IWICBitmapDecoder> decoder(static_cast<IWICBitmapDecoder*>(raw));
-    if (FAILED(decoder.get()->Initialize(stream, WICDecodeMetadataCacheOnLoad))) return std::nullopt;
+    const auto create = [getClassObject](const CLSID& object, const IID& wanted) -> void* {
+        void* factory = nullptr;
+        if (FAILED(getClassObject(object, IID_IClassFactory, &factory)) || !factory) return nullptr;
+        const ComRef<IClassFactory> owned(static_cast<IClassFactory*>(factory));
+        void* created = nullptr;
+        if (FAILED(owned.get()->CreateInstance(nullptr, wanted, &created))) return nullptr;
+        return created;
+    };
+    const ComRef<IWICImagingFactory> imaging(
+        static_cast<IWICImagingFactory*>(create(CLSID_WICImagingFactory, IID_IWICImagingFactory)));
+    if (!imaging) return std::nullopt;
+    // The library's own stream over the bytes, as OleLoadPicture gives it: it refuses a seek past
+    // their end. Over a stream of HGLOBAL memory, which allows one, Wine's JPEG decoder now and
+    // then crashed on a file whose first marker claims more bytes than the file has.
+    IWICStream* rawStream = nullptr;
+    if (FAILED(imaging.get()->CreateStream(&rawStream)) || !rawStream) return std::nullopt;
+    const ComRef<IWICStream> stream(rawStream);
+    if (FAILED(stream.get()->InitializeFromMemory(const_cast<BYTE*>(data), size))) return std::nullopt;
+    const ComRef<IWICBitmapDecoder> decoder(
+        static_cast<IWICBitmapDecoder*>(create(decoderClass, IID_IWICBitmapDecoder)));
+    if (!decoder) return std::nullopt;
+    if (FAILED(decoder.get()->Initialize(stream.get(), WICDecodeMetadataCacheOnLoad))) return std::nullopt;
     IWICBitmapFrameDecode* rawFrame = nullptr;
     if (FAILED(decoder.get()->GetFrame(0, &rawFrame)) || !rawFrame) return std::nullopt;
     const ComRef<IWICBitmapFrameDecode> frame(rawFrame);
@@ -177,16 +186,14 @@ std::optional<HimetricSize> Picture::load(const std::string& path) {
     clear();
     OwnedGlobal memory = readWholeFile(path);
     if (!memory) return std::nullopt;
-    const auto size = static_cast<LONG>(GlobalSize(memory.get()));
-    const CLSID* decoderClass = imagingDecoderFor(memory.get());
-    IStream* rawStream = nullptr;
-    // The stream frees the memory when it is released.
-    if (FAILED(CreateStreamOnHGlobal(memory.get(), TRUE, &rawStream))) return std::nullopt;
-    memory.release();
-    ComRef<IStream> stream(rawStream);
-
+    const auto size = static_cast<DWORD>(GlobalSize(memory.get()));
+    const auto* bytes = static_cast<const BYTE*>(GlobalLock(memory.get()));
+    if (!bytes) return std::nullopt;
+    const CLSID* decoderClass = imagingDecoderFor(bytes, size);
+    std::optional<DecodedPicture> decoded;
+    if (decoderClass) decoded = decodeWithImagingLibrary(bytes, size, *decoderClass);
+    GlobalUnlock(memory.get());
     if (decoderClass) {
-        std::optional<DecodedPicture> decoded = decodeWithImagingLibrary(stream.get(), *decoderClass);
         if (!decoded) return std::nullopt;
         pixels_ = std::move(decoded->pixels);
         transparent_ = std::move(decoded->transparent);
@@ -196,8 +203,13 @@ std::optional<HimetricSize> Picture::load(const std::string& path) {
         return natural_;
     }
 
+    IStream* rawStream = nullptr;
+    // The stream frees the memory when it is released.
+    if (FAILED(CreateStreamOnHGlobal(memory.get(), TRUE, &rawStream))) return std::nullopt;
+    memory.release();
+    const ComRef<IStream> stream(rawStream);
     void* rawPicture = nullptr;
-    if (FAILED(OleLoadPicture(stream.get(), size, FALSE, IID_IPicture, &rawPicture)) || !rawPicture) {
+    if (FAILED(OleLoadPicture(stream.get(), static_cast<LONG>(size), FALSE, IID_IPicture, &rawPicture)) || !rawPicture) {
         return std::nullopt;
     }
     ComRef<IPicture> picture(static_cast<IPicture*>(rawPicture));
