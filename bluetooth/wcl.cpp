@@ -48,28 +48,13 @@ const Device& DeviceList::item(long index) const {
 
 void DeviceList::add(Device device) { devices_.push_back(std::move(device)); }
 
-void StopSignal::requestStop() {
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    wake_.notify_all();
-}
+void StopSignal::requestStop() { stop_.set(); }
 
-void StopSignal::reset() {
-    std::lock_guard lock(mutex_);
-    stop_ = false;
-}
+void StopSignal::reset() { stop_.reset(); }
 
-bool StopSignal::stopRequested() const {
-    std::lock_guard lock(mutex_);
-    return stop_;
-}
+bool StopSignal::stopRequested() const { return stop_.isSet(); }
 
-bool StopSignal::sleepFor(std::chrono::milliseconds duration) const {
-    std::unique_lock lock(mutex_);
-    return !wake_.wait_for(lock, duration, [this] { return stop_; });
-}
+bool StopSignal::sleepFor(std::chrono::milliseconds duration) const { return !stop_.waitFor(duration); }
 
 void ProximityTargets::set(std::vector<std::string> addresses) {
     std::lock_guard lock(mutex_);
@@ -224,12 +209,21 @@ public:
 
     void deliver(SearchPass pass) override {
         if (stop_.stopRequested()) return;
-        ui_.post([shared = shared_, generation = generation_, pass = std::move(pass)] {
+        // A pass like the last one tells the UI thread nothing new: it may wait
+        // for the thread's next tick instead of waking it once more a second.
+        const bool news = !last_ || last_->radioGone != pass.radioGone || !(last_->devices == pass.devices);
+        last_ = pass;
+        auto raise = [shared = shared_, generation = generation_, pass = std::move(pass)] {
             if (!shared->owner || shared->generation != generation) return;
             ProximitySender& sender = *shared->owner;
             sender.radioGone_ = pass.radioGone;
             if (sender.OnDevicesFound) sender.OnDevicesFound(pass.devices);
-        });
+        };
+        if (news) {
+            ui_.post(std::move(raise));
+        } else {
+            ui_.postQuiet(std::move(raise));
+        }
     }
 
 private:
@@ -237,6 +231,7 @@ private:
     const StopSignal& stop_;
     std::shared_ptr<Shared> shared_;
     std::uint64_t generation_;
+    std::optional<SearchPass> last_;
 };
 
 long ProximitySender::start() {

@@ -12,7 +12,6 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +20,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/wake_event.h"
 
 namespace fernshade::wcl {
 
@@ -63,6 +64,8 @@ struct Device {
     // parameter untouched when not. The radio does not change the answer.
     long classOfDevice(const Radio& radio, long& value) const;
     long name(const Radio& radio, std::string& value) const;
+
+    friend bool operator==(const Device&, const Device&) = default;
 };
 
 class DeviceList {
@@ -70,6 +73,8 @@ public:
     long count() const;
     const Device& item(long index) const;  // std::out_of_range outside 0..count()-1
     void add(Device device);
+
+    friend bool operator==(const DeviceList&, const DeviceList&) = default;
 
 private:
     std::vector<Device> devices_;
@@ -81,6 +86,11 @@ class UiDispatcher {
 public:
     virtual ~UiDispatcher() = default;
     virtual void post(std::function<void()> task) = 0;
+    // As post(), for a closure that may wait for the UI thread's next regular
+    // work instead of waking it: it carries nothing new, only a newer copy of
+    // what the UI thread has. The newest such closure replaces one still last
+    // in the queue. A dispatcher that cannot wait posts it.
+    virtual void postQuiet(std::function<void()> task) { post(std::move(task)); }
 };
 
 // Lets a worker thread wait and be woken early by stop(). Thread-safe.
@@ -93,9 +103,7 @@ public:
     bool sleepFor(std::chrono::milliseconds duration) const;
 
 private:
-    mutable std::mutex mutex_;
-    mutable std::condition_variable wake_;
-    bool stop_ = false;
+    WakeEvent stop_;
 };
 
 // The six options of the proximity sender, in the order the program writes
@@ -218,8 +226,10 @@ private:
 };
 
 // Searches again and again on one worker thread while active and raises
-// OnDevicesFound with each pass. After stop() returns, no OnDevicesFound is
-// raised any more, not even for a pass already on its way.
+// OnDevicesFound with each pass. A pass that repeats the one before is posted
+// quietly (UiDispatcher::postQuiet): it is raised with the UI thread's next
+// regular work, and a newer repeat may stand in for it. After stop() returns,
+// no OnDevicesFound is raised any more, not even for a pass already on its way.
 class ProximitySender {
 public:
     ProximitySender(RadioBackend& backend, UiDispatcher& ui);

@@ -40,12 +40,13 @@ set(FERNSHADE_WIN32_SOURCES)
 foreach(dir IN LISTS FERNSHADE_SUBSYSTEMS)
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/win32/*.cpp")
     list(FILTER sources EXCLUDE REGEX "/(fernshade|simulated)_main\\.cpp$")
-    list(FILTER sources EXCLUDE REGEX "/platform/win32/file_stamp\\.cpp$")
+    list(FILTER sources EXCLUDE REGEX "/platform/win32/(file_stamp|wake_event)\\.cpp$")
     list(APPEND FERNSHADE_WIN32_SOURCES ${sources})
 endforeach()
-# The core's file stamp (platform/file_stamp.h) is Windows code on Windows: it
-# goes into the core itself, which uses it, so that every link finds it.
-target_sources(fernshade_core PRIVATE "${CMAKE_SOURCE_DIR}/platform/win32/file_stamp.cpp")
+# The core's file stamp and wake event (platform/) are Windows code on Windows:
+# they go into the core itself, which uses them, so that every link finds them.
+target_sources(fernshade_core PRIVATE "${CMAKE_SOURCE_DIR}/platform/win32/file_stamp.cpp"
+    "${CMAKE_SOURCE_DIR}/platform/win32/wake_event.cpp")
 add_library(fernshade_win32 STATIC ${FERNSHADE_WIN32_SOURCES})
 target_link_libraries(fernshade_win32 PUBLIC fernshade_core
     comctl32 comdlg32 shell32 advapi32 user32 gdi32 winmm ole32 oleaut32 uuid bcrypt bthprops ws2_32)

@@ -44,7 +44,19 @@ WindowDispatcher::~WindowDispatcher() {
 void WindowDispatcher::post(std::function<void()> task) {
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(task));
+    lastIsQuiet_ = false;
     if (!wakePending_) wakePending_ = PostMessageA(hwnd_, wakeMessage_, 0, 0) != FALSE;
+}
+
+void WindowDispatcher::postQuiet(std::function<void()> task) {
+    std::lock_guard lock(mutex_);
+    // Replacing keeps the queue short however long the UI thread goes without its tick.
+    if (lastIsQuiet_ && !tasks_.empty()) {
+        tasks_.back() = std::move(task);
+    } else {
+        tasks_.push_back(std::move(task));
+    }
+    lastIsQuiet_ = true;
 }
 
 void WindowDispatcher::runQueued() noexcept {
@@ -53,6 +65,7 @@ void WindowDispatcher::runQueued() noexcept {
         std::lock_guard lock(mutex_);
         batch.swap(tasks_);
         wakePending_ = false;
+        lastIsQuiet_ = false;
     }
     // A closure may open a message box, whose loop wakes us again: the batch is
     // ours alone by then, so that nested run starts on the closures posted since.

@@ -24,6 +24,9 @@ public:
 
     // Any thread. Closures still queued when the dispatcher goes are dropped.
     void post(std::function<void()> task) override;
+    // Any thread; wakes nobody. The closure runs with the next wake or the next
+    // runQueued() of the UI thread's own regular work (the program's tick).
+    void postQuiet(std::function<void()> task) override;
 
     // Runs what is queued now; the window calls this when woken.
     void runQueued() noexcept;
@@ -37,6 +40,8 @@ private:
     HWND hwnd_ = nullptr;
     std::mutex mutex_;
     std::deque<std::function<void()>> tasks_;
+    // The last closure in tasks_ came from postQuiet(): the next quiet one replaces it.
+    bool lastIsQuiet_ = false;
     // A wake message is on its way: posting one per closure could fill the
     // thread's message queue while a modal loop is slow to pump.
     bool wakePending_ = false;

@@ -179,7 +179,11 @@ LRESULT FrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam == TrayIcon::kIconId) onTrayNotify(lParam);
         return 0;
     case WM_TIMER:
-        if (wParam == static_cast<UINT_PTR>(TimerId::Timer1) && !ending_) engine_.tick();
+        if (wParam == static_cast<UINT_PTR>(TimerId::Timer1) && !ending_) {
+            // The radio's quiet passes wait for the tick, which then sees the newest.
+            if (dispatcher_) dispatcher_->runQueued();
+            engine_.tick();
+        }
         return 0;
     case WM_COMMAND:
         if (HIWORD(wParam) == 0 && lParam == 0) onMenuCommand(static_cast<MenuCommand>(LOWORD(wParam)));

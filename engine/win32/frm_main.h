@@ -14,6 +14,7 @@
 #include "bluetooth/presence_polling.h"
 #include "bluetooth/wcl.h"
 #include "bluetooth/win32/bluetooth_messages.h"
+#include "bluetooth/win32/window_dispatcher.h"
 #include "engine/lock_sequences.h"
 #include "engine/password_attempts.h"
 #include "engine/program_state.h"
@@ -132,7 +133,7 @@ private:
     // The Bluetooth layer, made at start-up.
     ChosenPhones chosenPhones_{colFavorites_};
     BluetoothMessages bluetoothMessages_;
-    std::unique_ptr<wcl::UiDispatcher> dispatcher_;
+    std::unique_ptr<WindowDispatcher> dispatcher_;
     std::unique_ptr<wcl::Host> wclHost_;
     std::unique_ptr<wcl::Client> wclClient_;
     std::unique_ptr<wcl::BluetoothDiscovery> wclBluetoothDiscovery_;

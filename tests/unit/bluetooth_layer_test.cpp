@@ -121,6 +121,34 @@ TEST_F(SimulatedLayerTest, PassesAreRaisedOnlyWhenTheUiThreadRunsThem) {
     sender.stop();
 }
 
+TEST_F(SimulatedLayerTest, OnlyAPassUnlikeTheOneBeforeWakesTheUiThread) {
+    world("radio 1\npass 10\ndevice 00:1A:7D:DA:71:13 - phone\n");
+    wcl::ProximitySender sender(radio, ui);
+    std::vector<long> counts;
+    sender.OnDevicesFound = [&](const wcl::DeviceList& devices) { counts.push_back(devices.count()); };
+    ASSERT_EQ(sender.start(), wcl::kSuccess);
+    ASSERT_TRUE(ui.waitForPending(3));
+    world("radio 1\npass 10\n");  // the phone leaves
+    const std::size_t seen = ui.pending();
+    ASSERT_TRUE(ui.waitForPending(seen + 3));
+    sender.stop();
+    // A restart's first pass is news again, whatever the last run saw.
+    ASSERT_EQ(sender.start(), wcl::kSuccess);
+    ASSERT_TRUE(ui.waitForPending(ui.pending() + 1));
+    sender.stop();
+
+    const std::vector<bool> quiet = ui.quietness();
+    ui.drain();
+    ASSERT_GE(quiet.size(), 7u);
+    ASSERT_FALSE(quiet[0]) << "the first pass of a run wakes the UI thread";
+    std::size_t loud = 0;
+    for (bool q : quiet) loud += q ? 0 : 1;
+    EXPECT_EQ(loud, 3u) << "the first pass, the one without the phone and the restart's first";
+    EXPECT_TRUE(quiet[1]);
+    EXPECT_TRUE(quiet[2]);
+    EXPECT_TRUE(counts.empty()) << "nothing of a stopped run is raised";
+}
+
 TEST_F(SimulatedLayerTest, StopDropsPassesAlreadyQueuedAndPostsNoMore) {
     world("radio 1\npass 10\ndevice 00:1A:7D:DA:71:13 - phone\n");
     wcl::ProximitySender sender(radio, ui);

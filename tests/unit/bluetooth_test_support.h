@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <vector>
 #include <random>
 #include <string>
 #include <system_error>
@@ -23,12 +24,13 @@ namespace fernshade::testing {
 
 class ManualDispatcher final : public wcl::UiDispatcher {
 public:
-    void post(std::function<void()> task) override {
-        {
-            std::lock_guard lock(mutex_);
-            tasks_.push_back(std::move(task));
-        }
-        posted_.notify_all();
+    void post(std::function<void()> task) override { queue(std::move(task), false); }
+    void postQuiet(std::function<void()> task) override { queue(std::move(task), true); }
+
+    // How each closure came, in order: true for postQuiet(). Never cleared by drain().
+    std::vector<bool> quietness() const {
+        std::lock_guard lock(mutex_);
+        return quietness_;
     }
 
     std::size_t pending() const {
@@ -54,9 +56,19 @@ public:
     }
 
 private:
+    void queue(std::function<void()> task, bool quiet) {
+        {
+            std::lock_guard lock(mutex_);
+            tasks_.push_back(std::move(task));
+            quietness_.push_back(quiet);
+        }
+        posted_.notify_all();
+    }
+
     mutable std::mutex mutex_;
     std::condition_variable posted_;
     std::deque<std::function<void()>> tasks_;
+    std::vector<bool> quietness_;
 };
 
 // The threads of this process now (Linux): a worker that outlives its stop shows

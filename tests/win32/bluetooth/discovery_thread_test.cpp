@@ -8,6 +8,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -148,6 +150,42 @@ TEST(DiscoveryThread, TheAskingThreadKeepsAnsweringItsKeyboardHookUntilTheResult
     EXPECT_EQ(dialog.devices, 1);
     EXPECT_EQ(dialog.doneOn, std::this_thread::get_id());
     UnhookWindowsHookEx(hook);
+}
+
+// Quiet closures (passes that repeat the last one) must not wake the UI thread:
+// they wait for the next wake or the program's tick, and the newest stands in
+// for one still last in the queue.
+TEST(WindowDispatcherQuiet, QuietClosuresWaitForAWakeOrTheTickAndTheNewestReplacesTheLast) {
+    win32::WindowDispatcher ui;
+    std::vector<std::string> ran;
+    auto record = [&](std::string name) { return [&ran, name] { ran.push_back(name); }; };
+    auto messageWaiting = [&] {
+        MSG message;
+        return PeekMessageA(&message, ui.hwnd(), 0, 0, PM_NOREMOVE) != FALSE;
+    };
+
+    std::thread worker([&] {
+        ui.postQuiet(record("quiet 1"));
+        ui.postQuiet(record("quiet 2"));
+    });
+    worker.join();
+    EXPECT_FALSE(messageWaiting()) << "a quiet closure woke the UI thread";
+    ui.runQueued();  // the tick
+    EXPECT_EQ(ran, (std::vector<std::string>{"quiet 2"}));
+
+    // Behind a loud closure it runs with that one's wake, in order; a loud one
+    // between two quiet ones keeps both.
+    ran.clear();
+    std::thread poster([&] {
+        ui.postQuiet(record("quiet 3"));
+        ui.post(record("loud 1"));
+        ui.postQuiet(record("quiet 4"));
+        ui.postQuiet(record("quiet 5"));
+    });
+    poster.join();
+    EXPECT_TRUE(messageWaiting());
+    ASSERT_TRUE(pumpUntil([&] { return ran.size() >= 3; }));
+    EXPECT_EQ(ran, (std::vector<std::string>{"quiet 3", "loud 1", "quiet 5"}));
 }
 
 }  // namespace
