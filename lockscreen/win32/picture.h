@@ -1,6 +1,6 @@
-// imgMain(1): a child window that shows one picture (JPEG, BMP, GIF or ICO,
-// loaded through OLE) stretched to its own size. The mouse goes through it to
-// the cover beneath, so it never takes a click or a move from the cover.
+// imgMain(1): a child window that shows one picture (JPEG, BMP, GIF or ICO)
+// stretched to its own size. The mouse goes through it to the cover beneath,
+// so it never takes a click or a move from the cover.
 #pragma once
 
 #include <windows.h>
@@ -20,8 +20,8 @@ inline void releaseComObject(IUnknown* object) { object->Release(); }
 template <class Interface>
 using ComRef = Owned<Interface*, releaseComObject>;
 
-// Keeps COM usable on this thread for as long as it lives (the picture decoders
-// are COM objects). Declare it before anything that holds a COM object.
+// Keeps COM usable on this thread for as long as it lives (pictures are COM
+// objects). Declare it before anything that holds a COM object.
 class ComApartment {
 public:
     ComApartment() : initialized_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
@@ -41,6 +41,9 @@ struct HimetricSize {
     long height = 0;
 };
 
+inline void deleteBitmap(HBITMAP bitmap) { DeleteObject(bitmap); }
+using OwnedBitmap = Owned<HBITMAP, deleteBitmap>;
+
 class Picture : public Window {
 public:
     static constexpr char kClassName[] = "Fernshade.imgMain";
@@ -52,15 +55,21 @@ public:
     // picture) the control is left empty and nothing is returned.
     std::optional<HimetricSize> load(const std::string& path);
     void clear();
-    bool hasPicture() const { return static_cast<bool>(picture_); }
+    bool hasPicture() const { return picture_ || pixels_; }
 
 protected:
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    void paint();
+    void paint(HDC dc);
 
+    // BMP, ICO and the other kinds OLE reads by itself.
     ComRef<IPicture> picture_;
+    // JPEG, GIF and PNG, decoded here: 32-bit pixels, and where some of them
+    // are transparent, a mask (set bits transparent) with those pixels black.
+    OwnedBitmap pixels_;
+    OwnedBitmap transparent_;
+    SIZE pixelSize_{};
     HimetricSize natural_{};
 };
 
