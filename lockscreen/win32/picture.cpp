@@ -3,6 +3,7 @@
 #include <wincodec.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace fernshade::win32 {
@@ -90,9 +91,15 @@ bool separateTransparent(std::uint32_t* pixels, UINT width, UINT height, OwnedBi
 }
 
 std::optional<DecodedPicture> decodeWithImagingLibrary(const BYTE* data, DWORD size, const CLSID& decoderClass) {
-    // Only from the system folder, as COM would have found it. Declared first:
-    // it is freed after every object it made is released.
-    const OwnedModule library(LoadLibraryExW(L"windowscodecs.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    // By its full path in the system folder, as COM would have loaded it (a bare
+    // name would search the program's folder first, and Windows 7 without its
+    // loader update refuses LOAD_LIBRARY_SEARCH_SYSTEM32). Declared first: it is
+    // freed after every object it made is released.
+    wchar_t system[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return std::nullopt;
+    const std::wstring libraryPath = std::wstring(system, length) + L"\\windowscodecs.dll";
+    const OwnedModule library(LoadLibraryExW(libraryPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     if (!library) return std::nullopt;
     const auto getClassObject = reinterpret_cast<GetClassObjectFunction>(
         reinterpret_cast<void*>(GetProcAddress(library.get(), "DllGetClassObject")));
