@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstdio>
-#include <iterator>
 #include <limits>
 
 #include "platform/file_system.h"
@@ -194,18 +193,14 @@ SimWorld SimWorldReader::read() const {
         std::lock_guard lock(mutex_);
         if (lastStamp_ && !mayHaveChanged(*lastStamp_, stamp)) return lastWorld_;
     }
-    std::string text;
-    bool readable = false;
+    std::optional<std::string> text;
     try {
-        if (const File in = openFile(controlFile_, "rb")) {
-            char buffer[4096];
-            for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) text.append(buffer, got);
-            readable = std::ferror(in.get()) == 0;
-        }
+        text = readWholeFile(controlFile_);
     } catch (...) {
         // A folder or a file that cannot be read is no world at all, like a missing one.
     }
-    SimWorld world = readable ? parseSimWorld(text) : SimWorld{};
+    const bool readable = text.has_value();
+    SimWorld world = readable ? parseSimWorld(*text) : SimWorld{};
 
     std::lock_guard lock(mutex_);
     if (sink_ && readable && world.warnings != lastReported_) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -83,6 +84,10 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 // std::fopen by path (wide on Windows, so any name opens); `mode` as fopen's.
 // Nothing on failure.
 File openFile(const fs::path& path, const char* mode);
+
+// The whole file as bytes, or nothing when it cannot be opened or read
+// (a folder is not a readable file).
+std::optional<std::string> readWholeFile(const fs::path& path);
 
 // Closes the file and tells whether every write reached it.
 inline bool closeFile(File file) {

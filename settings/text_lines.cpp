@@ -50,18 +50,6 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::optional<std::string> readWholeFile(const fs::path& path) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return std::nullopt;
-    const File in = openFile(path, "rb");
-    if (!in) return std::nullopt;
-    std::string bytes;
-    char buffer[64 * 1024];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) bytes.append(buffer, got);
-    if (std::ferror(in.get())) return std::nullopt;
-    return bytes;
-}
-
 bool replaceFileContent(const fs::path& path, std::string_view bytes) {
     {
         // Renaming over a file would also replace one the user made read-only;

@@ -25,9 +25,6 @@ std::string_view trimSpaces(std::string_view text);
 std::string upperAscii(std::string_view text);
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
-// The whole file as bytes, or nothing when it cannot be opened or read
-// (a folder is not a readable file).
-std::optional<std::string> readWholeFile(const fs::path& path);
 
 // Replaces the file's content with `bytes`. The new content goes to a scratch
 // file beside it that is then renamed over the old one, so a failed write never
