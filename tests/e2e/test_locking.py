@@ -53,9 +53,9 @@ class CoverTestCase(ProgramTestCase):
         self.assertEqual(len(labels), 1, "the cover has one warning label: %r" % labels)
         return labels[0]["title"]
 
-    def wait_locked(self, timeout=15):
-        """Waits for the lock as the user sees it: the log line and the cover over the screen."""
-        self.wait_log_line("COMPUTER LOCKED", timeout=timeout)
+    def wait_locked(self, count=1, timeout=15):
+        """Waits for lock number `count` as the user sees it: its log line and the cover over the screen."""
+        self.wait_count_log("COMPUTER LOCKED", count, timeout)
         cover = wait_for(self.cover, 5, "the cover to show")
         self.assert_covers_screen(cover)
         return cover
@@ -149,8 +149,7 @@ class LockingTest(CoverTestCase):
         self.set_world(PHONE_HERE)
         self.assert_stays(lambda: self.count_log("COMPUTER LOCKED") == 1, 2.5, "no lock while the phone is here")
         self.set_world(PHONE_AWAY)
-        self.wait_locked(timeout=LOCK_DELAY + 10)
-        self.assertEqual(self.count_log("COMPUTER LOCKED"), 2)
+        self.wait_locked(count=2, timeout=LOCK_DELAY + 10)
         self.assertEqual(self.count_log("COMPUTER UNLOCKED"), 1)
 
     def test_wrong_passwords_warn_and_the_last_one_logs_off(self):
