@@ -114,8 +114,12 @@ TEST_F(CoverShown, FocusStaysInTheBoxWhileThePromptShows) {
     for (int tick = 0; tick < 5; ++tick) {
         cover.allwaysOnTop();
         cover.focusCover();
-        pumpMessages();
         EXPECT_EQ(GetFocus(), cover.txtPassword()) << tick;
+        // Between ticks nothing of ours moves the focus; only the window manager may take the
+        // whole window away, late, and then the next tick fetches it back.
+        pumpMessages();
+        EXPECT_TRUE(GetFocus() == cover.txtPassword() || GetForegroundWindow() != frame.hwnd)
+            << tick << ": focus on " << GetFocus();
     }
     // The caret was not moved by the ticks: a next letter lands after the first.
     PostMessageA(cover.txtPassword(), WM_CHAR, 'l', 1);
