@@ -30,8 +30,9 @@ start_x_session() {  # state folder
     # One server for the whole session. Started while another still serves the
     # prefix (wineboot's), it would give up at once; then every test starts a
     # server of its own, and a test can reach one that is just shutting down.
-    wineserver -k >/dev/null 2>&1
-    wineserver -w >/dev/null 2>&1
+    # With none running, -k answers 1: no reason to end a `set -e` caller.
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
     wineserver -p >/dev/null 2>&1 &
     wait_for_wineserver || echo "xsession: no persistent wine server; going on without one" >&2
     program_windows_unmanaged
