@@ -3,7 +3,6 @@
 #pragma once
 
 #include "platform/file_system.h"
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +23,6 @@ std::string_view trimSpaces(std::string_view text);
 // ASCII letters a-z to A-Z; every other byte unchanged, so no locale is involved.
 std::string upperAscii(std::string_view text);
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
-
 
 // Replaces the file's content with `bytes`. The new content goes to a scratch
 // file beside it that is then renamed over the old one, so a failed write never
