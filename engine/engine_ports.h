@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fernshade {
 
@@ -61,9 +62,12 @@ public:
 class LockingPort {
 public:
     virtual ~LockingPort() = default;
-    virtual void lockComputer() = 0;
+    // false: the cover could not be shown, and nothing of the lock was left in place.
+    virtual bool lockComputer() = 0;
     virtual void unlockComputer() = 0;
     virtual void wrongCoverPassword() = 0;
+    // Every tick while the cover is up.
+    virtual void lockedTick() {}
 };
 
 // Checks a typed password against the stored one.
@@ -91,6 +95,8 @@ public:
 class CoverWindowPort {
 public:
     virtual ~CoverWindowPort() = default;
+    // Starts loading the picture and returns at once: the picture appears on
+    // the cover when it is ready.
     virtual void loadLockBackground() = 0;
     // The warning label above the password prompt.
     virtual void setLastAttempt(const std::string& text) = 0;
@@ -98,7 +104,8 @@ public:
     virtual void showCursor(bool show) = 0;
     virtual void setTimer1Interval(unsigned milliseconds) = 0;
     // Topmost over the whole desktop, shown, and the screen saver kept off.
-    virtual void showCover() = 0;
+    // false: the cover is not up.
+    virtual bool showCover() = 0;
     virtual void hideCover() = 0;
     // The password prompt and its 15-second timer.
     virtual void stopPromptTimer() = 0;
@@ -124,11 +131,14 @@ public:
 };
 
 // Writes the four policy values that switch off Windows' ways around the cover.
+// The names returned are those of values that could not be set.
 class LockPoliciesPort {
 public:
     virtual ~LockPoliciesPort() = default;
-    virtual void applyLockPolicies() = 0;
+    virtual std::vector<std::string> applyLockPolicies() = 0;
     virtual void clearLockPolicies() = 0;
+    // While locked: sets again any value changed since the lock.
+    virtual std::vector<std::string> enforceLockPolicies() { return {}; }
 };
 
 // Logs the Windows user off by force. Throws when Windows refuses.

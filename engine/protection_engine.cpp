@@ -92,6 +92,7 @@ void ProtectionEngine::tick() {
         dispatchEvent(StateEvent::activity(ports_.hooks.getActivity()));
     }
     if (protectionState == ProtectionState::LOCKED) {
+        ports_.locking.lockedTick();
         ports_.cover.allwaysOnTop();
         ports_.cover.focusCover();
         if (settings_.Background == 1) ports_.cover.moveBackground();
@@ -143,7 +144,7 @@ ProtectionState ProtectionEngine::activeTick() {
     }
     if (absentTicks >= lockDelayTicks()) {
         absentTicks = 0;
-        ports_.locking.lockComputer();
+        if (!ports_.locking.lockComputer()) return ProtectionState::ACTIVE;
         return stateAfterLock();
     }
     return ProtectionState::ACTIVE;
@@ -162,7 +163,7 @@ ProtectionState ProtectionEngine::handleActive(StateEvent event) {
                 return ProtectionState::INACTIVE;
             }
             if (event.arg == static_cast<std::int16_t>(Command::LOCK_NOW)) {
-                ports_.locking.lockComputer();
+                if (!ports_.locking.lockComputer()) return ProtectionState::ACTIVE;
                 return stateAfterLock();
             }
             break;
@@ -248,7 +249,11 @@ ProtectionState ProtectionEngine::activeManuallyActivity(bool inputSeen) {
         return ProtectionState::ACTIVE_MANUALLY;
     }
     ++inactiveTicks;
-    ports_.locking.lockComputer();
+    if (!ports_.locking.lockComputer()) {
+        // No cover came: the watch starts again rather than retrying every second.
+        startInactivityWatch();
+        return ProtectionState::ACTIVE_MANUALLY;
+    }
     ports_.hooks.listenOnMouseNow(false);
     if (settings_.DefaultLogoff == 1) {
         startInactivityWatch();
@@ -272,7 +277,10 @@ ProtectionState ProtectionEngine::handleActiveManually(StateEvent event) {
             }
             if (event.arg == static_cast<std::int16_t>(Command::LOCK_NOW)) {
                 ports_.hooks.listenOnMouseNow(false);
-                ports_.locking.lockComputer();
+                if (!ports_.locking.lockComputer()) {
+                    startInactivityWatch();
+                    return ProtectionState::ACTIVE_MANUALLY;
+                }
                 if (settings_.DefaultLogoff == 1) {
                     startInactivityWatch();
                     return ProtectionState::ACTIVE_MANUALLY;

@@ -104,10 +104,20 @@ TwipPoint CoverBackground::randomPlace(TwipSize screen, TwipSize picture) {
 }
 
 void CoverBackground::loadLockBackground(TwipSize screen, const std::string& programFolder) {
+    const std::string path = beginLoad(programFolder);
+    pictureLoaded(surface_.loadPicture(path), screen);
+}
+
+std::string CoverBackground::beginLoad(const std::string& programFolder) {
     backgroundTicks = 0;
+    natural_.reset();
     surface_.setSize({0, 0});
+    return backgroundPicturePath(settings_.Background, programFolder, settings_.BackgroundPath);
+}
+
+void CoverBackground::pictureLoaded(std::optional<TwipSize> natural, TwipSize screen) {
     const BackgroundChoice choice = backgroundChoice(settings_.Background);
-    natural_ = surface_.loadPicture(backgroundPicturePath(settings_.Background, programFolder, settings_.BackgroundPath));
+    natural_ = natural;
     if (!natural_) {
         surface_.setVisible(false);
         return;

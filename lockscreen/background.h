@@ -88,7 +88,14 @@ class CoverBackground {
 public:
     CoverBackground(const Settings& settings, PictureSurface& surface, RandomSource& random);
 
+    // beginLoad and pictureLoaded at once, the picture read on the spot.
     void loadLockBackground(TwipSize screen, const std::string& programFolder);
+    // The lock's half: the control emptied and nothing to show until the
+    // picture comes; returns the file to read.
+    std::string beginLoad(const std::string& programFolder);
+    // The picture's half, once its file has been read (nothing: it could not
+    // be): sized and placed on the screen, or the control hidden.
+    void pictureLoaded(std::optional<TwipSize> natural, TwipSize screen);
     void moveBackground(TwipSize screen);
 
     std::int16_t backgroundTicks = 0;

@@ -21,9 +21,14 @@ constexpr std::uint32_t kFilterHotkeyActive = 0x00000004;
 constexpr std::uint32_t kFilterConfirmHotkey = 0x00000008;
 constexpr std::uint32_t kToggleHotkeyActive = 0x00000004;
 constexpr std::uint32_t kToggleConfirmHotkey = 0x00000008;
+constexpr std::uint32_t kHighContrastHotkeyActive = 0x00000004;
+constexpr std::uint32_t kHighContrastConfirmHotkey = 0x00000008;
+constexpr std::uint32_t kMouseKeysHotkeyActive = 0x00000004;
+constexpr std::uint32_t kMouseKeysConfirmHotkey = 0x00000008;
 
-constexpr std::array<AccessibilityShortcut, 3> kShortcuts{
-    AccessibilityShortcut::StickyKeys, AccessibilityShortcut::FilterKeys, AccessibilityShortcut::ToggleKeys};
+constexpr std::array<AccessibilityShortcut, 5> kShortcuts{
+    AccessibilityShortcut::StickyKeys, AccessibilityShortcut::FilterKeys, AccessibilityShortcut::ToggleKeys,
+    AccessibilityShortcut::HighContrast, AccessibilityShortcut::MouseKeys};
 
 std::uint32_t lockedFlags(const RememberedShortcut& item) { return item.before & ~shortcutBits(item.shortcut); }
 
@@ -129,6 +134,8 @@ std::uint32_t shortcutBits(AccessibilityShortcut shortcut) {
     case AccessibilityShortcut::StickyKeys: return kStickyHotkeyActive | kStickyConfirmHotkey;
     case AccessibilityShortcut::FilterKeys: return kFilterHotkeyActive | kFilterConfirmHotkey;
     case AccessibilityShortcut::ToggleKeys: return kToggleHotkeyActive | kToggleConfirmHotkey;
+    case AccessibilityShortcut::HighContrast: return kHighContrastHotkeyActive | kHighContrastConfirmHotkey;
+    case AccessibilityShortcut::MouseKeys: return kMouseKeysHotkeyActive | kMouseKeysConfirmHotkey;
     }
     return 0;
 }
@@ -138,6 +145,8 @@ const char* shortcutName(AccessibilityShortcut shortcut) {
     case AccessibilityShortcut::StickyKeys: return "StickyKeys";
     case AccessibilityShortcut::FilterKeys: return "FilterKeys";
     case AccessibilityShortcut::ToggleKeys: return "ToggleKeys";
+    case AccessibilityShortcut::HighContrast: return "HighContrast";
+    case AccessibilityShortcut::MouseKeys: return "MouseKeys";
     }
     return "";
 }
@@ -212,37 +221,73 @@ RestoreOutcome LockRestore::restoreFromStore() {
     return restored;
 }
 
-void LockRestore::lock() {
-    for (std::size_t i = 0; i < kLockPolicyValues.size(); ++i) {
-        // Still remembered from a lock that could not be undone: that memory holds.
-        if (hasPolicy(record_, i)) continue;
-        const RawRegistryRead current = registry_.read(kLockPolicyValues[i].keyPath, kLockPolicyValues[i].valueName);
-        if (current.status == RawReadStatus::Failed) continue;
-        if (current.status == RawReadStatus::Present) {
-            if (current.value == lockedPolicyValue()) continue;
-            if (current.value.data.size() > kMaxRememberedValueBytes) continue;
-            record_.policies.push_back({i, current.value});
-        } else {
-            record_.policies.push_back({i, std::nullopt});
-        }
+bool LockRestore::remember(std::size_t index, const RawRegistryRead& current) {
+    // Still remembered from a lock that could not be undone: that memory holds.
+    if (hasPolicy(record_, index)) return true;
+    if (current.status == RawReadStatus::Failed) return false;
+    if (current.status == RawReadStatus::Present) {
+        if (current.value.data.size() > kMaxRememberedValueBytes) return false;
+        record_.policies.push_back({index, current.value});
+    } else {
+        record_.policies.push_back({index, std::nullopt});
     }
     std::sort(record_.policies.begin(), record_.policies.end(),
               [](const RememberedPolicy& a, const RememberedPolicy& b) { return a.index < b.index; });
+    return true;
+}
+
+bool LockRestore::holdsLockSetting(std::size_t index) {
+    const RawRegistryRead current = registry_.read(kLockPolicyValues[index].keyPath, kLockPolicyValues[index].valueName);
+    return current.status == RawReadStatus::Present && current.value == lockedPolicyValue();
+}
+
+std::vector<std::string> LockRestore::lock() {
+    std::vector<bool> toWrite(kLockPolicyValues.size(), false);
+    for (std::size_t i = 0; i < kLockPolicyValues.size(); ++i) {
+        const RawRegistryRead current = registry_.read(kLockPolicyValues[i].keyPath, kLockPolicyValues[i].valueName);
+        if (current.status == RawReadStatus::Present && current.value == lockedPolicyValue() &&
+            !hasPolicy(record_, i)) {
+            continue;  // already set, by an administrator's policy perhaps: not ours to put back
+        }
+        toWrite[i] = remember(i, current);
+    }
     for (AccessibilityShortcut s : kShortcuts) {
         if (hasShortcut(record_, s)) continue;
         const std::optional<std::uint32_t> flags = accessibility_.flags(s);
         if (!flags || (*flags & shortcutBits(s)) == 0) continue;
         record_.shortcuts.push_back({s, *flags});
     }
-    if (record_.empty()) return;
 
     // Remembered first: whatever happens from here on, the record can undo it.
-    storeRecord();
-    for (const RememberedPolicy& p : record_.policies) {
-        registry_.write(kLockPolicyValues[p.index].keyPath, kLockPolicyValues[p.index].valueName,
-                        lockedPolicyValue());
+    if (!record_.empty()) storeRecord();
+    for (std::size_t i = 0; i < kLockPolicyValues.size(); ++i) {
+        if (toWrite[i]) registry_.write(kLockPolicyValues[i].keyPath, kLockPolicyValues[i].valueName, lockedPolicyValue());
     }
     for (const RememberedShortcut& s : record_.shortcuts) accessibility_.setFlags(s.shortcut, lockedFlags(s));
+
+    std::vector<std::string> notSet;
+    for (std::size_t i = 0; i < kLockPolicyValues.size(); ++i) {
+        if (!holdsLockSetting(i)) notSet.emplace_back(kLockPolicyValues[i].valueName);
+    }
+    return notSet;
+}
+
+std::vector<std::string> LockRestore::enforce() {
+    std::vector<std::string> notSet;
+    for (std::size_t i = 0; i < kLockPolicyValues.size(); ++i) {
+        const LockPolicyValue& where = kLockPolicyValues[i];
+        const RawRegistryRead current = registry_.read(where.keyPath, where.valueName);
+        if (current.status == RawReadStatus::Present && current.value == lockedPolicyValue()) continue;
+        const bool known = hasPolicy(record_, i);
+        if (!remember(i, current)) {
+            notSet.emplace_back(where.valueName);
+            continue;
+        }
+        if (!known) storeRecord();
+        registry_.write(where.keyPath, where.valueName, lockedPolicyValue());
+        if (!holdsLockSetting(i)) notSet.emplace_back(where.valueName);
+    }
+    return notSet;
 }
 
 RestoreOutcome LockRestore::unlock() {

@@ -43,7 +43,9 @@ public:
     virtual bool remove(std::string_view keyPath, std::string_view valueName) = 0;
 };
 
-enum class AccessibilityShortcut : std::uint8_t { StickyKeys, FilterKeys, ToggleKeys };
+// The features whose keyboard shortcuts open a system window over the cover
+// (High Contrast also changes the theme for good).
+enum class AccessibilityShortcut : std::uint8_t { StickyKeys, FilterKeys, ToggleKeys, HighContrast, MouseKeys };
 
 // The flags word of each accessibility feature, for this session only.
 class AccessibilityPort {
@@ -137,8 +139,14 @@ public:
 
     // Remembers every value and flag that the lock is about to change, stores
     // that, and then switches them. A value already holding its lock setting,
-    // or one that cannot be read, is not touched.
-    void lock();
+    // or one that cannot be read, is not touched. Every value is read back
+    // afterwards: the names of those that do not hold the lock's setting.
+    std::vector<std::string> lock();
+
+    // While locked: a value that no longer holds the lock's setting (a policy
+    // refresh, another program) is remembered as it now is and set again.
+    // The names of those that cannot be set.
+    std::vector<std::string> enforce();
 
     // Puts back what the lock changed, where the lock's own setting is still
     // there; a value someone else has changed since keeps their change.
@@ -149,6 +157,10 @@ public:
 private:
     RestoreOutcome putBack();
     void storeRecord();
+    // Remembers the value as it is unless it is remembered already; false when
+    // it cannot be (unreadable, too large) and so must not be switched.
+    bool remember(std::size_t index, const RawRegistryRead& current);
+    bool holdsLockSetting(std::size_t index);
 
     RawRegistryPort& registry_;
     AccessibilityPort& accessibility_;

@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <string>
+#include <thread>
 
 #include "engine/protection_types.h"
 #include "lockscreen/win32/program_windows.h"
@@ -162,6 +163,7 @@ bool CoverWindow::promptVisible() const {
 bool CoverWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     if (!frmMain_) return false;
     switch (message) {
+    case kPictureReadMessage: onPictureRead(static_cast<unsigned>(wParam)); break;
     case WM_MOUSEMOVE: onMouseMove(); break;
     case WM_CHAR: onCharacter(static_cast<char>(wParam)); break;
     case WM_TIMER:
@@ -380,7 +382,43 @@ void CoverWindow::clearPasswordText() {
 
 void CoverWindow::loadLockBackground() {
     screen_ = currentScreen();
-    background_.loadLockBackground(screen_.size, pictureFolder_);
+    imgMain_.clear();
+    if (imgMain_.hwnd()) ShowWindow(imgMain_.hwnd(), SW_HIDE);
+    const std::string path = background_.beginLoad(pictureFolder_);
+    const unsigned generation = ++pictureGeneration_;
+    std::thread([handOver = handOver_, path, generation, window = frmMain_] {
+        std::optional<PictureData> data = Picture::read(path);
+        {
+            const std::lock_guard<std::mutex> lock(handOver->mutex);
+            if (generation < handOver->generation) return;  // a later lock's picture is there
+            handOver->generation = generation;
+            handOver->ready = true;
+            handOver->data = std::move(data);
+        }
+        PostMessageA(window, kPictureReadMessage, generation, 0);
+    }).detach();
+    pictureLoading_ = true;
+}
+
+void CoverWindow::onPictureRead(unsigned generation) {
+    std::optional<PictureData> data;
+    {
+        const std::lock_guard<std::mutex> lock(handOver_->mutex);
+        if (handOver_->generation != generation || !handOver_->ready) return;
+        handOver_->ready = false;
+        data = std::move(handOver_->data);
+        handOver_->data.reset();
+    }
+    // Read for a lock that has ended since, or been followed by another.
+    if (generation != pictureGeneration_ || !pictureLoading_) return;
+    pictureLoading_ = false;
+    std::optional<TwipSize> natural;
+    if (data) {
+        if (const std::optional<HimetricSize> himetric = imgMain_.adopt(std::move(*data))) {
+            natural = TwipSize{himetric->width, himetric->height};
+        }
+    }
+    background_.pictureLoaded(natural, screen_.size);
 }
 
 void CoverWindow::setLastAttempt(const std::string& text) {
@@ -395,7 +433,8 @@ void CoverWindow::setTimer1Interval(unsigned milliseconds) {
     if (frmMain_) SetTimer(frmMain_, timerId(CoverTimer::Timer1), milliseconds, nullptr);
 }
 
-void CoverWindow::showCover() {
+bool CoverWindow::showCover() {
+    if (!frmMain_ || !IsWindow(frmMain_)) return false;
     // A menu or dialog of the program left open would stand over or under the
     // cover, and its keys (the menu's Exit) would still work.
     closeProgramWindows(frmMain_);
@@ -404,11 +443,19 @@ void CoverWindow::showCover() {
     // The keyboard from the first moment: keys typed before the next tick
     // would otherwise go to the window behind.
     focusCover();
+    const bool topmost = (GetWindowLongPtrA(frmMain_, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    if (IsWindowVisible(frmMain_) && topmost) return true;
+    coverUp_ = false;
+    return false;
 }
 
 void CoverWindow::hideCover() {
     coverUp_ = false;
     if (frmMain_) ShowWindow(frmMain_, SW_HIDE);
+    // Nothing of the picture is kept while the desk is open; one still on its
+    // way is dropped when it comes.
+    pictureLoading_ = false;
+    imgMain_.clear();
 }
 
 void CoverWindow::stopPromptTimer() {

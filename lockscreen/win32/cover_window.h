@@ -8,6 +8,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "engine/engine_ports.h"
@@ -39,6 +42,8 @@ public:
     static constexpr UINT kPromptMilliseconds = 15000;
     // Counting from 0, the ninth move over the locked cover offers the prompt.
     static constexpr std::int16_t kMovesBeforePrompt = 8;
+    // Posted to frmMain when a picture read for the cover is ready; wParam its load's number.
+    static constexpr UINT kPictureReadMessage = WM_APP + 4;
 
     CoverWindow(const Settings& settings, Callbacks callbacks);
     ~CoverWindow() override;
@@ -61,11 +66,13 @@ public:
     void clearPasswordText() override;
 
     // CoverWindowPort (the lock/unlock sequences):
+    // The picture is read and decoded on a worker thread (a large file, a
+    // network share): the cover never waits for it.
     void loadLockBackground() override;
     void setLastAttempt(const std::string& text) override;
     void showCursor(bool show) override;
     void setTimer1Interval(unsigned milliseconds) override;  // Timer1 = SetTimer(frmMain, 1, ms)
-    void showCover() override;
+    bool showCover() override;
     void hideCover() override;
     void stopPromptTimer() override;
     void hidePrompt() override;
@@ -86,6 +93,8 @@ public:
     bool checkWaiting() const { return checkWaiting_; }
     HWND imgMain() const { return imgMain_.hwnd(); }
     bool promptVisible() const;
+    // Between loadLockBackground and the picture's arrival (or the cover going).
+    bool pictureLoading() const { return pictureLoading_; }
     // Between showCover and hideCover.
     bool coverUp() const { return coverUp_; }
     std::int16_t coverMouseMoves() const { return coverMouseMoves_; }
@@ -112,6 +121,15 @@ private:
     };
     static Screen currentScreen();
 
+    // Where a picture read on a worker waits for the window's thread.
+    struct PictureHandOver {
+        std::mutex mutex;
+        unsigned generation = 0;
+        bool ready = false;
+        std::optional<PictureData> data;
+    };
+
+    void onPictureRead(unsigned generation);
     void onMouseMove();
     void onCharacter(char typed);
     void onPromptTimer();
@@ -143,6 +161,9 @@ private:
     ClockRandom random_;
     CoverBackground background_{settings_, surface_, random_};
     std::string pictureFolder_;
+    std::shared_ptr<PictureHandOver> handOver_ = std::make_shared<PictureHandOver>();
+    unsigned pictureGeneration_ = 0;
+    bool pictureLoading_ = false;
     UINT promptMilliseconds_ = kPromptMilliseconds;
 
     std::int16_t coverMouseMoves_ = 0;

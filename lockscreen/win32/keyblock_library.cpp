@@ -41,6 +41,9 @@ void KeyblockLibrary::runHookThread(HWND notifyWindow, HANDLE ready) {
     MSG msg;
     // The thread's message queue, before anyone can post to it.
     PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    // It answers every key of the desktop: never behind other work, or
+    // Windows takes the hook away.
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
     hookThreadOwner = this;
     keyboardHook_ = SetWindowsHookExA(WH_KEYBOARD_LL, keyboardProc, GetModuleHandleA(nullptr), 0);
     mouseHook_ = SetWindowsHookExA(WH_MOUSE, mouseProc_, library_.get(), 0);
@@ -49,22 +52,16 @@ void KeyblockLibrary::runHookThread(HWND notifyWindow, HANDLE ready) {
     hookThreadId_ = GetCurrentThreadId();
     SetEvent(ready);
 
-    if (blocking_) armRefresh();
+    scheduleRefresh();
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        if (msg.hwnd == nullptr && msg.message == kRefreshNow) {
-            // A hook taken away while nobody typed is back before the cover blocks anything.
+        const bool refreshNow = msg.hwnd == nullptr && msg.message == kRefreshNow;
+        if (refreshNow || (msg.hwnd == nullptr && msg.message == WM_TIMER && refreshTimer_ &&
+                           msg.wParam == refreshTimer_)) {
+            // At the block's start, a hook taken away while nobody typed is
+            // back before the cover blocks anything.
+            keySinceRefresh_ = false;
             refreshKeyboardHook(notifyWindow);
-            armRefresh();
-            continue;
-        }
-        if (msg.hwnd == nullptr && msg.message == WM_TIMER && msg.wParam == refreshTimer_) {
-            refreshKeyboardHook(notifyWindow);
-            // Unblocked and no key since: nothing can have removed the hook, so
-            // the thread sleeps until the next key event.
-            if (!blocking_) {
-                KillTimer(nullptr, refreshTimer_);
-                refreshTimer_ = 0;
-            }
+            scheduleRefresh();
             continue;
         }
         DispatchMessageA(&msg);
@@ -82,12 +79,19 @@ void KeyblockLibrary::runHookThread(HWND notifyWindow, HANDLE ready) {
 LRESULT CALLBACK KeyblockLibrary::keyboardProc(int code, WPARAM wParam, LPARAM lParam) {
     KeyblockLibrary* self = hookThreadOwner;
     if (!self || !self->keyProc_) return CallNextHookEx(nullptr, code, wParam, lParam);
-    self->armRefresh();
+    if (!self->keySinceRefresh_) {
+        self->keySinceRefresh_ = true;
+        if (!self->refreshTimer_) self->scheduleRefresh();
+    }
     return self->keyProc_(code, wParam, lParam);
 }
 
-void KeyblockLibrary::armRefresh() {
-    if (!refreshTimer_) refreshTimer_ = SetTimer(nullptr, 0, kHookRefreshMs, nullptr);
+void KeyblockLibrary::scheduleRefresh() {
+    const std::optional<unsigned> next = nextHookRefresh(blocking_, keySinceRefresh_);
+    if (next && refreshTimer_ && *next == refreshPeriod_) return;
+    if (refreshTimer_) KillTimer(nullptr, refreshTimer_);
+    refreshTimer_ = next ? SetTimer(nullptr, 0, *next, nullptr) : 0;
+    refreshPeriod_ = next ? *next : 0;
 }
 
 // Windows removes a low-level hook that answered too late, without a word.

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "engine/engine_ports.h"
+#include "lockscreen/hook_refresh.h"
 #include "ui/win32/win32_support.h"
 
 namespace fernshade::win32 {
@@ -22,10 +23,6 @@ namespace fernshade::win32 {
 class KeyblockLibrary : public InputHookPort {
 public:
     enum class LoadResult { Loaded, NoLibrary, NoEntryPoint };
-
-    // How soon the hook thread puts its keyboard hook back in place: every
-    // second while keys are blocked, and otherwise a second after a key event.
-    static constexpr UINT kHookRefreshMs = 1000;
 
     KeyblockLibrary() = default;
     ~KeyblockLibrary() override;
@@ -68,7 +65,8 @@ private:
     // The keyboard hook as installed: the library's KeyProc, after noting that
     // a key event came (on the hook thread).
     static LRESULT CALLBACK keyboardProc(int code, WPARAM wParam, LPARAM lParam);
-    void armRefresh();
+    // Sets the refresh timer to what nextHookRefresh says (on the hook thread).
+    void scheduleRefresh();
 
     OwnedModule library_;
     HOOKPROC keyProc_ = nullptr;
@@ -80,6 +78,8 @@ private:
     std::atomic<unsigned> hooksReinstalled_{0};
     std::atomic<bool> blocking_{false};
     UINT_PTR refreshTimer_ = 0;  // the hook thread's own
+    unsigned refreshPeriod_ = 0;  // its period in ms
+    bool keySinceRefresh_ = false;  // the hook thread's own
     SetValuesFn setValuesKey_ = nullptr;
     SetValuesFn setValuesMouse_ = nullptr;
     FlagFn blockKey_ = nullptr;

@@ -47,6 +47,14 @@ bool setInfoFlags(UINT getAction, UINT setAction, std::uint32_t flags) {
     return SystemParametersInfoA(setAction, sizeof(Info), &*info, 0) != FALSE;
 }
 
+static_assert(HCF_HOTKEYACTIVE == 0x4 && HCF_CONFIRMHOTKEY == 0x8 && MKF_HOTKEYACTIVE == 0x4 &&
+              MKF_CONFIRMHOTKEY == 0x8 && SKF_HOTKEYACTIVE == 0x4 && FKF_HOTKEYACTIVE == 0x4 &&
+              TKF_HOTKEYACTIVE == 0x4, "the shortcut bits the portable code clears");
+
+// Only the shortcut bits change here, never the feature itself: without this
+// flag Windows would play a theme change for every set.
+constexpr DWORD kNoThemeChange = 0x00001000;
+
 }  // namespace
 
 std::optional<std::uint32_t> WinAccessibility::flags(AccessibilityShortcut shortcut) {
@@ -60,6 +68,12 @@ std::optional<std::uint32_t> WinAccessibility::flags(AccessibilityShortcut short
     case AccessibilityShortcut::ToggleKeys:
         if (auto info = getInfo<TOGGLEKEYS>(SPI_GETTOGGLEKEYS)) return info->dwFlags;
         break;
+    case AccessibilityShortcut::HighContrast:
+        if (auto info = getInfo<HIGHCONTRASTA>(SPI_GETHIGHCONTRAST)) return info->dwFlags & ~kNoThemeChange;
+        break;
+    case AccessibilityShortcut::MouseKeys:
+        if (auto info = getInfo<MOUSEKEYS>(SPI_GETMOUSEKEYS)) return info->dwFlags;
+        break;
     }
     return std::nullopt;
 }
@@ -72,6 +86,10 @@ bool WinAccessibility::setFlags(AccessibilityShortcut shortcut, std::uint32_t fl
         return setInfoFlags<FILTERKEYS>(SPI_GETFILTERKEYS, SPI_SETFILTERKEYS, flags);
     case AccessibilityShortcut::ToggleKeys:
         return setInfoFlags<TOGGLEKEYS>(SPI_GETTOGGLEKEYS, SPI_SETTOGGLEKEYS, flags);
+    case AccessibilityShortcut::HighContrast:
+        return setInfoFlags<HIGHCONTRASTA>(SPI_GETHIGHCONTRAST, SPI_SETHIGHCONTRAST, flags | kNoThemeChange);
+    case AccessibilityShortcut::MouseKeys:
+        return setInfoFlags<MOUSEKEYS>(SPI_GETMOUSEKEYS, SPI_SETMOUSEKEYS, flags);
     }
     return false;
 }

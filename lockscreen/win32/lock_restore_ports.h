@@ -17,7 +17,8 @@ public:
     bool remove(std::string_view keyPath, std::string_view valueName) override;
 };
 
-// SystemParametersInfo for Sticky Keys, Filter Keys and Toggle Keys. Changes
+// SystemParametersInfo for Sticky Keys, Filter Keys, Toggle Keys, High
+// Contrast and Mouse Keys. Changes
 // hold for this logon session only and are never written to the user's
 // profile, so a session that ends takes them with it.
 class WinAccessibility final : public AccessibilityPort {
@@ -47,8 +48,9 @@ public:
     WindowsLockRestore& operator=(const WindowsLockRestore&) = delete;
     LockRestore& get() { return restore_; }
 
-    void applyLockPolicies() override { restore_.lock(); }
+    std::vector<std::string> applyLockPolicies() override { return restore_.lock(); }
     void clearLockPolicies() override { restore_.unlock(); }
+    std::vector<std::string> enforceLockPolicies() override { return restore_.enforce(); }
 
 private:
     WinRawRegistry registry_;

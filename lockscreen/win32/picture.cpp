@@ -10,7 +10,6 @@ namespace fernshade::win32 {
 
 namespace {
 
-using OwnedGlobal = Owned<HGLOBAL, GlobalFree>;
 using OwnedFile = Owned<HANDLE, CloseHandle>;
 
 // The whole file in movable global memory, as OleLoadPicture's stream wants it.
@@ -61,12 +60,6 @@ const CLSID* imagingDecoderFor(const BYTE* data, std::size_t size) {
     return nullptr;
 }
 
-struct DecodedPicture {
-    OwnedBitmap pixels;
-    OwnedBitmap transparent;
-    SIZE size{};
-};
-
 using GetClassObjectFunction = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
 using ConvertBitmapSourceFunction = HRESULT(WINAPI*)(REFWICPixelFormatGUID, IWICBitmapSource*, IWICBitmapSource**);
 
@@ -90,7 +83,7 @@ bool separateTransparent(std::uint32_t* pixels, UINT width, UINT height, OwnedBi
     return static_cast<bool>(mask);
 }
 
-std::optional<DecodedPicture> decodeWithImagingLibrary(const BYTE* data, DWORD size, const CLSID& decoderClass) {
+std::optional<PictureData> decodeWithImagingLibrary(const BYTE* data, DWORD size, const CLSID& decoderClass) {
     // By its full path in the system folder, as COM would have loaded it (a bare
     // name would search the program's folder first, and Windows 7 without its
     // loader update refuses LOAD_LIBRARY_SEARCH_SYSTEM32). Declared first: it is
@@ -150,7 +143,7 @@ std::optional<DecodedPicture> decodeWithImagingLibrary(const BYTE* data, DWORD s
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    DecodedPicture decoded;
+    PictureData decoded;
     decoded.pixels.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!decoded.pixels || !bits) return std::nullopt;
     const WICRect whole{0, 0, static_cast<INT>(width), static_cast<INT>(height)};
@@ -160,7 +153,7 @@ std::optional<DecodedPicture> decodeWithImagingLibrary(const BYTE* data, DWORD s
     if (!separateTransparent(static_cast<std::uint32_t*>(bits), width, height, decoded.transparent)) {
         return std::nullopt;
     }
-    decoded.size = {static_cast<LONG>(width), static_cast<LONG>(height)};
+    decoded.pixelSize = {static_cast<LONG>(width), static_cast<LONG>(height)};
     return decoded;
 }
 
@@ -189,31 +182,53 @@ void Picture::clear() {
     if (hwnd()) InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
-std::optional<HimetricSize> Picture::load(const std::string& path) {
-    clear();
+std::optional<PictureData> Picture::read(const std::string& path) {
     OwnedGlobal memory = readWholeFile(path);
     if (!memory) return std::nullopt;
     const auto size = static_cast<DWORD>(GlobalSize(memory.get()));
     const auto* bytes = static_cast<const BYTE*>(GlobalLock(memory.get()));
     if (!bytes) return std::nullopt;
     const CLSID* decoderClass = imagingDecoderFor(bytes, size);
-    std::optional<DecodedPicture> decoded;
-    if (decoderClass) decoded = decodeWithImagingLibrary(bytes, size, *decoderClass);
-    GlobalUnlock(memory.get());
+    std::optional<PictureData> decoded;
     if (decoderClass) {
-        if (!decoded) return std::nullopt;
-        pixels_ = std::move(decoded->pixels);
-        transparent_ = std::move(decoded->transparent);
-        pixelSize_ = decoded->size;
+        // The imaging library's objects live on this thread only as long as the decode.
+        const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        decoded = decodeWithImagingLibrary(bytes, size, *decoderClass);
+        if (SUCCEEDED(com)) CoUninitialize();
+    }
+    GlobalUnlock(memory.get());
+    if (decoderClass) return decoded;
+    PictureData data;
+    data.bytes = std::move(memory);
+    return data;
+}
+
+std::optional<HimetricSize> Picture::load(const std::string& path) {
+    std::optional<PictureData> data = read(path);
+    if (!data) {
+        clear();
+        return std::nullopt;
+    }
+    return adopt(std::move(*data));
+}
+
+std::optional<HimetricSize> Picture::adopt(PictureData data) {
+    clear();
+    if (data.pixels) {
+        pixels_ = std::move(data.pixels);
+        transparent_ = std::move(data.transparent);
+        pixelSize_ = data.pixelSize;
         natural_ = himetricOfPixels(pixelSize_);
         if (hwnd()) InvalidateRect(hwnd(), nullptr, TRUE);
         return natural_;
     }
+    if (!data.bytes) return std::nullopt;
 
+    const auto size = static_cast<DWORD>(GlobalSize(data.bytes.get()));
     IStream* rawStream = nullptr;
     // The stream frees the memory when it is released.
-    if (FAILED(CreateStreamOnHGlobal(memory.get(), TRUE, &rawStream))) return std::nullopt;
-    memory.release();
+    if (FAILED(CreateStreamOnHGlobal(data.bytes.get(), TRUE, &rawStream))) return std::nullopt;
+    data.bytes.release();
     const ComRef<IStream> stream(rawStream);
     void* rawPicture = nullptr;
     if (FAILED(OleLoadPicture(stream.get(), static_cast<LONG>(size), FALSE, IID_IPicture, &rawPicture)) || !rawPicture) {

@@ -43,6 +43,20 @@ struct HimetricSize {
 
 inline void deleteBitmap(HBITMAP bitmap) { DeleteObject(bitmap); }
 using OwnedBitmap = Owned<HBITMAP, deleteBitmap>;
+using OwnedGlobal = Owned<HGLOBAL, GlobalFree>;
+
+// A picture file read and, where the imaging library decodes it, decoded:
+// what takes time, done on any thread. Only plain handles, no COM object, so
+// it can be handed from a worker to the window's thread.
+struct PictureData {
+    // JPEG, GIF and PNG: 32-bit pixels, and where some of them are
+    // transparent, a mask (set bits transparent) with those pixels black.
+    OwnedBitmap pixels;
+    OwnedBitmap transparent;
+    SIZE pixelSize{};
+    // Any other kind: the file's bytes, for OLE to read.
+    OwnedGlobal bytes;
+};
 
 class Picture : public Window {
 public:
@@ -51,8 +65,13 @@ public:
     static constexpr std::uintmax_t kMaxFileBytes = 64u * 1024u * 1024u;
 
     bool create(HWND parent);
-    // Replaces the picture. On any failure (missing, unreadable, not a
-    // picture) the control is left empty and nothing is returned.
+    // Reads and decodes a picture file on the calling thread. Nothing when it
+    // is missing, unreadable, too large or not a picture.
+    static std::optional<PictureData> read(const std::string& path);
+    // Replaces the picture with one read before. On any failure the control
+    // is left empty and nothing is returned.
+    std::optional<HimetricSize> adopt(PictureData data);
+    // read and adopt at once.
     std::optional<HimetricSize> load(const std::string& path);
     void clear();
     bool hasPicture() const { return picture_ || pixels_; }

@@ -1,7 +1,10 @@
 #include "lockscreen/win32/side_actions.h"
 
 #include <mmsystem.h>
+#include <objbase.h>
 #include <shellapi.h>
+
+#include <thread>
 
 // mmsystem.h names a function PlaySound by macro; the setting has that name too.
 #undef PlaySound
@@ -46,6 +49,17 @@ void SideActions::monitorOn() {
     if (coverWindow_) SendMessageA(coverWindow_, WM_SYSCOMMAND, SC_MONITORPOWER, kMonitorOn);
 }
 
-void SideActions::executeFile(const std::string& commandLine) { ExecuteFile(commandLine, "", shell_); }
+// The shell can wait a long time (a path on a network share that does not
+// answer) or show an error box whose message loop would run the program's
+// timers beneath it: the command line is handed to a thread of its own, and
+// the lock goes on to its cover at once.
+void SideActions::executeFile(const std::string& commandLine) {
+    if (commandLine.empty()) return;
+    std::thread([shell = shell_, commandLine] {
+        const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+        ExecuteFile(commandLine, "", shell);
+        if (SUCCEEDED(com)) CoUninitialize();
+    }).detach();
+}
 
 }  // namespace fernshade::win32

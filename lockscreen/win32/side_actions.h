@@ -42,6 +42,7 @@ public:
     void playActionSound() override;
     void monitorOff() override;
     void monitorOn() override;
+    // Returns at once; the shell is asked on a thread of its own.
     void executeFile(const std::string& commandLine) override;
 
 private:

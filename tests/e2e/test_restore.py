@@ -136,6 +136,23 @@ class RestoreTest(CoverTestCase):
         lines = [line for line in self.log_lines() if line]
         self.assertTrue(lines[-1].endswith("-> FERNSHADE! EXIT"), lines[-3:])
 
+    def test_a_policy_set_back_while_locked_is_set_again(self):
+        before = self.set_administrators_policies()
+        self.lock_with_phone_away()
+        self.wait_policies({name: LOCKED for name in POLICY_NAMES}, "locked")
+
+        # A policy refresh (or another program) sets two values back behind the cover.
+        self.prefix.reg_set(SYSTEM_POLICIES, "DisableTaskMgr", 0, kind="REG_DWORD")
+        self.prefix.reg_set(EXPLORER_POLICIES, "NoLogOff", 0, kind="REG_DWORD")
+        self.wait_policies({name: LOCKED for name in POLICY_NAMES}, "set again while locked", timeout=5)
+        self.assertEqual(self.count_log("POLICY NOT SET"), 0)
+
+        self.set_world(PHONE_HERE)
+        self.wait_unlocked()
+        # The user's own NoLogOff comes back; Task Manager keeps what the refresh set.
+        self.wait_policies(dict(before, DisableTaskMgr=("REG_DWORD", "0x0")), "unlocked")
+        self.assertEqual(self.typed_values(RESTORE_KEY), {})
+
 
 if __name__ == "__main__":
     unittest.main()

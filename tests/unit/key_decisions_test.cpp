@@ -1,7 +1,10 @@
 // The keyboard hook's decisions, fed key events in order as the hook sees them.
+#include "lockscreen/hook_refresh.h"
 #include "lockscreen/key_decisions.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <initializer_list>
 #include <set>
@@ -138,6 +141,25 @@ TEST(LeadsAwayFromCover, ShellKeysAlwaysSwitchersOnlyWithTheirModifiers) {
     EXPECT_FALSE(leadsAwayFromCover(vk::Escape, shift));
     for (unsigned key : {unsigned{'A'}, unsigned{'7'}, 0x0Du, 0x08u, vk::LShift, vk::LControl, vk::LMenu})
         EXPECT_FALSE(leadsAwayFromCover(key, ctrl)) << key;
+}
+
+// While blocked the hook is put back within a locked tick; unblocked only after
+// a key event, and with neither the hook thread sleeps.
+TEST(HookRefresh, WhenTheKeyboardHookIsPutBack) {
+    struct Case {
+        bool blocking;
+        bool keySeen;
+        std::optional<unsigned> next;
+    };
+    const Case cases[] = {
+        {true, false, 100u},
+        {true, true, 100u},
+        {false, true, 1000u},
+        {false, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(nextHookRefresh(c.blocking, c.keySeen), c.next) << c.blocking << c.keySeen;
+    }
 }
 
 }  // namespace

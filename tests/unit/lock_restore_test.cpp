@@ -120,6 +120,9 @@ struct Computer {
 constexpr std::uint32_t kStickyDefault = 0x1FE;  // includes the shortcut and its confirmation
 constexpr std::uint32_t kFilterDefault = 0x7E;
 constexpr std::uint32_t kToggleDefault = 0x3E;
+// High Contrast's and Mouse Keys' shortcuts (Left Alt + Left Shift + Print Screen / Num Lock) on.
+constexpr std::uint32_t kHighContrastDefault = 0x7E;
+constexpr std::uint32_t kMouseKeysDefault = 0x3E;
 
 TEST(LockRestore, AnAdministratorsPolicyIsNeverUndone) {
     Computer pc;
@@ -171,7 +174,9 @@ TEST(LockRestore, TheNextStartPutsBackWhatARunThatEndedWhileLockedChanged) {
     pc.registry.values["NoLogOff"] = dword(0);
     pc.accessibility.flagsOf = {{AccessibilityShortcut::StickyKeys, kStickyDefault},
                                 {AccessibilityShortcut::FilterKeys, kFilterDefault},
-                                {AccessibilityShortcut::ToggleKeys, kToggleDefault}};
+                                {AccessibilityShortcut::ToggleKeys, kToggleDefault},
+                                {AccessibilityShortcut::HighContrast, kHighContrastDefault},
+                                {AccessibilityShortcut::MouseKeys, kMouseKeysDefault}};
     const auto registryBefore = pc.registry.values;
     const auto flagsBefore = pc.accessibility.flagsOf;
     {
@@ -179,12 +184,14 @@ TEST(LockRestore, TheNextStartPutsBackWhatARunThatEndedWhileLockedChanged) {
         crashed.lock();  // and the process dies
     }
     ASSERT_TRUE(pc.store.stored);
-    EXPECT_EQ(pc.accessibility.flagsOf.at(AccessibilityShortcut::StickyKeys), kStickyDefault & ~0xCu);
+    for (const auto& [feature, before] : flagsBefore) {
+        EXPECT_EQ(pc.accessibility.flagsOf.at(feature), before & ~0xCu) << shortcutName(feature);
+    }
 
     LockRestore next = pc.run();
     const RestoreOutcome outcome = next.restoreFromStore();
     EXPECT_TRUE(outcome.recordFound);
-    EXPECT_EQ(outcome.putBack, 7u);
+    EXPECT_EQ(outcome.putBack, 9u);
     EXPECT_EQ(pc.registry.values, registryBefore);
     EXPECT_EQ(pc.accessibility.flagsOf, flagsBefore);
     EXPECT_FALSE(pc.store.stored);
@@ -269,10 +276,69 @@ TEST(LockRestore, AValueThatCannotBeReadIsNeverTouched) {
     EXPECT_TRUE(pc.registry.values.empty());
 }
 
+// A managed computer where the user cannot write some of the values: the lock
+// names them, so that the log can say which of Windows' ways stay open.
+TEST(LockRestore, ValuesThatCannotBeSetAreNamed) {
+    Computer pc;
+    pc.registry.unwritable = {"DisableTaskMgr"};
+    pc.registry.unreadable = {"NoLogOff"};
+    LockRestore program = pc.run();
+    EXPECT_THAT(program.lock(), ElementsAre("DisableTaskMgr", "NoLogOff"));
+    EXPECT_THAT(program.enforce(), ElementsAre("DisableTaskMgr", "NoLogOff"));
+    pc.registry.unwritable.clear();
+    pc.registry.unreadable.clear();
+    EXPECT_THAT(program.enforce(), ElementsAre()) << "set at the next check once it can be";
+    EXPECT_EQ(pc.registry.values.at("DisableTaskMgr"), dword(1));
+    // A write that Windows takes but does not keep counts as not set.
+    Computer redirected;
+    struct Forgetful final : RawRegistryPort {
+        RawRegistryRead read(std::string_view, std::string_view) override { return {RawReadStatus::Missing, {}}; }
+        bool write(std::string_view, std::string_view, const RawRegistryValue&) override { return true; }
+        bool remove(std::string_view, std::string_view) override { return true; }
+    } forgetful;
+    LockRestore lost(forgetful, redirected.accessibility, redirected.store);
+    EXPECT_EQ(lost.lock().size(), kLockPolicyValues.size());
+}
+
+// A policy refresh or another program sets a value back while the cover is up:
+// the next check sets it again, and the unlock still puts back what the user had.
+TEST(LockRestore, AValueChangedBehindTheLocksBackIsSetAgain) {
+    Computer pc;
+    pc.registry.values["NoLogOff"] = dword(0);
+    pc.registry.values["DisableTaskMgr"] = dword(1);  // an administrator's, not ours
+    const auto before = pc.registry.values;
+    LockRestore program = pc.run();
+    EXPECT_THAT(program.lock(), ElementsAre());
+    EXPECT_THAT(program.enforce(), ElementsAre());
+    pc.journal.clear();
+    EXPECT_THAT(program.enforce(), ElementsAre()) << "nothing changed: nothing written";
+    EXPECT_THAT(pc.journal, ElementsAre());
+
+    pc.registry.values["NoLogOff"] = dword(0);
+    pc.registry.values["DisableTaskMgr"] = dword(0);
+    pc.registry.values.erase("DisableLockWorkstation");
+    EXPECT_THAT(program.enforce(), ElementsAre());
+    for (const LockPolicyValue& v : kLockPolicyValues) {
+        EXPECT_EQ(pc.registry.values.at(v.valueName), lockedPolicyValue()) << v.valueName;
+    }
+    // What the refresh set for Task Manager is remembered, and survives a crash.
+    ASSERT_TRUE(pc.store.stored);
+    EXPECT_NE(pc.store.stored->find("policy DisableTaskMgr 4 00000000"), std::string::npos);
+
+    program.unlock();
+    auto expected = before;
+    expected["DisableTaskMgr"] = dword(0);
+    EXPECT_EQ(pc.registry.values, expected);
+    EXPECT_FALSE(pc.store.stored);
+}
+
 TEST(LockRestoreRecord, RoundTripsEveryKindOfItem) {
     RestoreRecord record;
     record.policies = {{0, std::nullopt}, {1, dword(0)}, {2, RawRegistryValue{3, {}}}, {3, text("a b")}};
-    record.shortcuts = {{AccessibilityShortcut::StickyKeys, 0xFFFFFFFFu}, {AccessibilityShortcut::ToggleKeys, 0}};
+    record.shortcuts = {{AccessibilityShortcut::StickyKeys, 0xFFFFFFFFu},
+                        {AccessibilityShortcut::ToggleKeys, 0},
+                        {AccessibilityShortcut::HighContrast, 0x7E},
+                        {AccessibilityShortcut::MouseKeys, 0x3E}};
     const std::string stored = formatRestoreRecord(record);
     EXPECT_EQ(parseRestoreRecord(stored), record);
     EXPECT_EQ(stored.rfind("fernshade lock restore 1\n", 0), 0u);
@@ -293,7 +359,7 @@ TEST(LockRestoreRecord, AnythingMalformedIsNotARecord) {
         head + "policy NoLogOff absent\npolicy NoLogOff absent\n",
         head + "policy NoLogOff  absent\n",
         head + "shortcut StickyKeys\n",
-        head + "shortcut MouseKeys 1\n",
+        head + "shortcut SerialKeys 1\n",
         head + "shortcut StickyKeys 0x10\n",
         head + "something else\n",
         std::string("fernshade lock restore 1\0\n", 26),

@@ -1,5 +1,7 @@
 // Lock and unlock sequences and the wrong-password rules, through recording ports.
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,8 +16,10 @@
 namespace fernshade {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 class Recorder : public LogPort,
                  public CoverWindowPort,
@@ -31,26 +35,48 @@ public:
     std::deque<std::string> answers;  // what the access prompt returns
     std::string password = "pw";
     bool logoffFails = false;
+    std::string failOn;               // a call that throws
+    bool coverComes = true;           // what showCover answers
+    std::vector<std::string> notSet;  // policy values that cannot be set, at the lock and at each check
+    std::function<void()> whileCommandWaits;
+
+    void record(const std::string& call) {
+        calls.push_back(call);
+        if (call == failOn) throw std::runtime_error("failing " + call);
+    }
 
     void writeLog(std::string_view event) override { calls.push_back("log " + std::string(event)); }
-    void loadLockBackground() override { calls.push_back("background"); }
-    void setLastAttempt(const std::string& text) override { calls.push_back("lastAttempt '" + text + "'"); }
-    void showCursor(bool show) override { calls.push_back(show ? "cursor on" : "cursor off"); }
-    void setTimer1Interval(unsigned ms) override { calls.push_back("timer1 " + std::to_string(ms)); }
-    void showCover() override { calls.push_back("showCover"); }
-    void hideCover() override { calls.push_back("hideCover"); }
-    void stopPromptTimer() override { calls.push_back("stopTimer2"); }
-    void hidePrompt() override { calls.push_back("hidePrompt"); }
-    void playActionSound() override { calls.push_back("sound"); }
-    void monitorOff() override { calls.push_back("monitor off"); }
-    void monitorOn() override { calls.push_back("monitor on"); }
-    void executeFile(const std::string& commandLine) override { calls.push_back("run '" + commandLine + "'"); }
-    void listenOnMouseNow(bool on) override { calls.push_back(on ? "listen on" : "listen off"); }
+    void loadLockBackground() override { record("background"); }
+    void setLastAttempt(const std::string& text) override { record("lastAttempt '" + text + "'"); }
+    void showCursor(bool show) override { record(show ? "cursor on" : "cursor off"); }
+    void setTimer1Interval(unsigned ms) override { record("timer1 " + std::to_string(ms)); }
+    bool showCover() override {
+        record("showCover");
+        return coverComes;
+    }
+    void hideCover() override { record("hideCover"); }
+    void stopPromptTimer() override { record("stopTimer2"); }
+    void hidePrompt() override { record("hidePrompt"); }
+    void playActionSound() override { record("sound"); }
+    void monitorOff() override { record("monitor off"); }
+    void monitorOn() override { record("monitor on"); }
+    void executeFile(const std::string& commandLine) override {
+        record("run '" + commandLine + "'");
+        if (whileCommandWaits) whileCommandWaits();
+    }
+    void listenOnMouseNow(bool on) override { record(on ? "listen on" : "listen off"); }
     bool getActivity() override { return false; }
-    void blockKey(bool on) override { calls.push_back(on ? "block on" : "block off"); }
-    void applyLockPolicies() override { calls.push_back("policies 1"); }
-    void clearLockPolicies() override { calls.push_back("policies 0"); }
-    void lockWorkStation() override { calls.push_back("LockWorkStation"); }
+    void blockKey(bool on) override { record(on ? "block on" : "block off"); }
+    std::vector<std::string> applyLockPolicies() override {
+        record("policies 1");
+        return notSet;
+    }
+    void clearLockPolicies() override { record("policies 0"); }
+    std::vector<std::string> enforceLockPolicies() override {
+        record("policies check");
+        return notSet;
+    }
+    void lockWorkStation() override { record("LockWorkStation"); }
     void forcedLogoff() override {
         calls.push_back("logoff");
         if (logoffFails) throw std::runtime_error("ShutdownSystem failed");
@@ -106,11 +132,98 @@ protected:
 TEST_F(SequencesTest, CoverLockRunsEveryStepInOrder) {
     settings.TurnOffMonitor = 1;
     engine.presentTicks = 3;
-    sequences.lockComputer();
-    EXPECT_THAT(rec.calls, ElementsAre("log COMPUTER LOCKED", "background", "lastAttempt ''", "cursor off",
-                                       "timer1 100", "block on", "policies 1", "sound", "monitor off",
+    EXPECT_TRUE(sequences.lockComputer());
+    EXPECT_THAT(rec.calls, ElementsAre("block on", "log COMPUTER LOCKED", "background", "lastAttempt ''",
+                                       "cursor off", "timer1 100", "policies 1", "sound", "monitor off",
                                        "run 'lock.cmd'", "showCover"));
     EXPECT_EQ(engine.presentTicks, 0);
+}
+
+// Whichever side step fails, it is logged and skipped, and the cover comes.
+TEST_F(SequencesTest, ASideStepThatFailsIsSkippedAndTheCoverStillComes) {
+    settings.TurnOffMonitor = 1;
+    const std::pair<const char*, const char*> steps[] = {
+        {"block on", "INPUT BLOCK"}, {"background", "PICTURE"},  {"lastAttempt ''", "LAST ATTEMPT"},
+        {"cursor off", "CURSOR"},    {"timer1 100", "TIMER"},    {"policies 1", "POLICIES"},
+        {"sound", "SOUND"},          {"monitor off", "MONITOR"}, {"run 'lock.cmd'", "COMMAND"},
+    };
+    for (const auto& [failing, name] : steps) {
+        SCOPED_TRACE(failing);
+        rec.calls.clear();
+        rec.failOn = failing;
+        engine.protectionState = ProtectionState::ACTIVE;
+        engine.dispatchEvent(StateEvent::command(Command::LOCK_NOW));
+        EXPECT_EQ(engine.protectionState, ProtectionState::LOCKED);
+        ASSERT_FALSE(rec.calls.empty());
+        EXPECT_EQ(rec.calls.back(), "showCover");
+        EXPECT_THAT(rec.calls, Contains(std::string("log LOCK STEP FAILED: ") + name));
+        EXPECT_THAT(rec.calls, Not(Contains("block off")));
+    }
+}
+
+// No cover, no lock: what was done is undone, newest first, and the state stays.
+TEST_F(SequencesTest, ACoverThatCannotBeShownUndoesTheLock) {
+    settings.TurnOffMonitor = 1;
+    const std::vector<std::string> undone{"hideCover",   "policies 0", "timer1 1000", "cursor on",
+                                          "monitor on",  "block off",  "log LOCK FAILED: COVER NOT SHOWN"};
+    for (const bool throws : {false, true}) {
+        SCOPED_TRACE(throws ? "showCover throws" : "showCover answers false");
+        rec.calls.clear();
+        rec.coverComes = false;
+        rec.failOn = throws ? "showCover" : "";
+        engine.protectionState = ProtectionState::ACTIVE;
+        engine.dispatchEvent(StateEvent::command(Command::LOCK_NOW));
+        EXPECT_EQ(engine.protectionState, ProtectionState::ACTIVE);
+        const auto shown = std::find(rec.calls.begin(), rec.calls.end(), "showCover");
+        ASSERT_NE(shown, rec.calls.end());
+        EXPECT_EQ(std::vector<std::string>(shown + 1, rec.calls.end()), undone);
+    }
+    // Only what was done is undone: a block that never took is not lifted.
+    rec.calls.clear();
+    rec.failOn = "block on";
+    rec.coverComes = false;
+    EXPECT_FALSE(sequences.lockComputer());
+    EXPECT_THAT(rec.calls, Not(Contains("block off")));
+    EXPECT_EQ(rec.calls.back(), "log LOCK FAILED: COVER NOT SHOWN");
+}
+
+// A command line whose wait lets the tick in again must not start a second lock.
+TEST_F(SequencesTest, ALockEnteredAgainWhileASideStepWaitsRunsOnce) {
+    int nested = 0;
+    rec.whileCommandWaits = [&] {
+        if (nested++ == 0) EXPECT_TRUE(sequences.lockComputer());
+    };
+    EXPECT_TRUE(sequences.lockComputer());
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(std::count(rec.calls.begin(), rec.calls.end(), "block on"), 1);
+    EXPECT_EQ(std::count(rec.calls.begin(), rec.calls.end(), "showCover"), 1);
+    // Once it has returned, the next lock runs in full.
+    rec.whileCommandWaits = nullptr;
+    rec.calls.clear();
+    sequences.lockComputer();
+    EXPECT_EQ(std::count(rec.calls.begin(), rec.calls.end(), "showCover"), 1);
+}
+
+// A value that cannot be set is logged once per lock, at the lock or at a later check.
+TEST_F(SequencesTest, PolicyValuesThatCannotBeSetAreLoggedOncePerLock) {
+    rec.notSet = {"DisableTaskMgr"};
+    sequences.lockComputer();
+    EXPECT_THAT(rec.calls, Contains("log POLICY NOT SET: DisableTaskMgr"));
+    rec.calls.clear();
+    rec.notSet = {"DisableTaskMgr", "NoLogOff"};
+    for (int tick = 1; tick < kLockedTicksPerPolicyCheck; ++tick) sequences.lockedTick();
+    EXPECT_THAT(rec.calls, IsEmpty()) << "checked once a second, not on every tick";
+    sequences.lockedTick();
+    EXPECT_THAT(rec.calls, ElementsAre("policies check", "log POLICY NOT SET: NoLogOff"));
+    rec.calls.clear();
+    for (int tick = 0; tick < kLockedTicksPerPolicyCheck; ++tick) sequences.lockedTick();
+    EXPECT_THAT(rec.calls, ElementsAre("policies check"));
+
+    sequences.unlockComputer();
+    rec.calls.clear();
+    sequences.lockComputer();
+    EXPECT_THAT(rec.calls, Contains("log POLICY NOT SET: DisableTaskMgr"));
+    EXPECT_THAT(rec.calls, Contains("log POLICY NOT SET: NoLogOff"));
 }
 
 TEST_F(SequencesTest, WindowsLockLeavesTheCoverInputAndPoliciesAlone) {
@@ -130,6 +243,29 @@ TEST_F(SequencesTest, UnlockUndoesTheLockAndAlwaysSwitchesTheMonitorOn) {
                                        "run 'unlock.cmd'"));
     EXPECT_EQ(engine.absentTicks, 0);
     EXPECT_EQ(attempts.failedPasswords, 0);
+}
+
+// An unlock never stops half-way: a failing step is logged and the rest still runs.
+TEST_F(SequencesTest, AnUnlockStepThatFailsIsSkipped) {
+    const std::pair<const char*, const char*> steps[] = {
+        {"timer1 1000", "TIMER"}, {"hidePrompt", "PROMPT"}, {"block off", "INPUT BLOCK"},
+        {"policies 0", "POLICIES"}, {"hideCover", "COVER"}, {"sound", "SOUND"},
+    };
+    for (const auto& [failing, name] : steps) {
+        SCOPED_TRACE(failing);
+        rec.calls.clear();
+        rec.failOn = failing;
+        engine.protectionState = ProtectionState::LOCKED;
+        quiet.typed = "pw";
+        engine.dispatchEvent(StateEvent::command(Command::PASSWORD_KEY, kEnterKey));
+        EXPECT_EQ(engine.protectionState, ProtectionState::ACTIVE_MANUALLY);
+        EXPECT_THAT(rec.calls, Contains(std::string("log UNLOCK STEP FAILED: ") + name));
+        for (const char* needed : {"block off", "hideCover", "cursor on", "run 'unlock.cmd'"}) {
+            if (std::string(needed) != failing) {
+                EXPECT_THAT(rec.calls, Contains(needed));
+            }
+        }
+    }
 }
 
 // ---- wrong passwords, on the cover and at the access prompt ----

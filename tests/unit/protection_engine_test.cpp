@@ -47,6 +47,8 @@ public:
     std::string typed;
     std::string password = "secret";
     std::string throwOn;          // a call that fails
+    bool coverFails = false;      // lockComputer answers that no cover came
+    int lockedTicks = 0;
 
     void record(const std::string& call) {
         calls.push_back(call);
@@ -96,8 +98,12 @@ public:
         typed.clear();
     }
 
-    void lockComputer() override { record("lockComputer"); }
+    bool lockComputer() override {
+        record("lockComputer");
+        return !coverFails;
+    }
     void unlockComputer() override { record("unlockComputer"); }
+    void lockedTick() override { ++lockedTicks; }
     void wrongCoverPassword() override { record("wrongCoverPassword"); }
 
     bool isUserPassword(const std::string& text) override { return text == password; }
@@ -395,6 +401,7 @@ TEST_F(EngineTest, LockedTickKeepsTheCoverOnTopAndMovesTheSmallPicture) {
     engine.tick();  // locks on this tick, and already keeps the cover up
     EXPECT_THAT(world.calls, ElementsAre("isPhoneNear", "lockComputer", "allwaysOnTop", "focusCover",
                                          "moveBackground"));
+    EXPECT_EQ(world.lockedTicks, 1) << "the sequences keep their own watch over the lock";
     settings.Background = 0;
     world.calls.clear();
     engine.tick();
@@ -532,6 +539,39 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"UnlockOnPhoneNear", "unlockComputer", PS::LOCKED, kTick, {"isPhoneNear", "clearPassword", "unlockComputer"}},
         FailureCase{"LockNowInManual", "lockComputer", PS::ACTIVE_MANUALLY, kLockNow, {"listen off", "lockComputer"}}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// A lock whose cover could not be shown has undone itself: every place that
+// locks stays where it was, and the inactivity watch starts again.
+TEST_F(EngineTest, ALockWithoutCoverKeepsTheStateItCameFrom) {
+    struct Case {
+        const char* what;
+        PS from;
+        StateEvent event;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"absence in ACTIVE", PS::ACTIVE, kTick, {"isPhoneNear", "lockComputer"}},
+        {"Lock in ACTIVE", PS::ACTIVE, kLockNow, {"lockComputer"}},
+        {"Lock in ACTIVE_MANUALLY", PS::ACTIVE_MANUALLY, kLockNow, {"listen off", "lockComputer", "listen on"}},
+        {"inactivity in ACTIVE_MANUALLY", PS::ACTIVE_MANUALLY, StateEvent::activity(false),
+         {"lockComputer", "listen on"}},
+    };
+    settings.LockTimePhone = 0;
+    settings.LockInactivityPhone = 1;
+    world.coverFails = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startIn(c.from);
+        engine.absentTicks = 4;
+        engine.inactiveTicks = 59;
+        engine.dispatchEvent(c.event);
+        EXPECT_EQ(engine.protectionState, c.from);
+        EXPECT_EQ(world.calls, c.calls);
+        if (c.from == PS::ACTIVE_MANUALLY) {
+            EXPECT_EQ(engine.inactiveTicks, 0);
+        }
+    }
+}
 
 TEST_F(EngineTest, AFailedLogoffLeavesTheCoverPasswordInTheBox) {
     world.throwOn = "wrongCoverPassword";

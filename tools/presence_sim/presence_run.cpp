@@ -91,9 +91,10 @@ public:
     void setLastAttempt(const std::string&) override {}
     void showCursor(bool) override {}
     void setTimer1Interval(unsigned milliseconds) override { timerInterval_ = std::chrono::milliseconds(milliseconds); }
-    void showCover() override {
+    bool showCover() override {
         coverUp_ = true;
         log_.coverShown.push_back(now_);
+        return true;
     }
     void hideCover() override {
         coverUp_ = false;
@@ -106,7 +107,7 @@ public:
     void monitorOn() override {}
     void executeFile(const std::string&) override {}
     void lockWorkStation() override {}
-    void applyLockPolicies() override {}
+    std::vector<std::string> applyLockPolicies() override { return {}; }
     void clearLockPolicies() override {}
     void forcedLogoff() override {}
     std::string showAccessPrompt() override { return kCancelAnswer; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -19,6 +20,7 @@ using testing::CoverFrame;
 using testing::pumpMessages;
 using testing::pumpUntil;
 using testing::resourcesFolder;
+using testing::waitForPicture;
 
 struct Dpi {
     int x = 96;
@@ -194,7 +196,7 @@ TEST_F(CoverShown, ProgramPictureIsFittedAndCentredOnThePrimaryScreen) {
     settings.Background = 0;
     cover.loadLockBackground();
     cover.showCover();
-    pumpMessages();
+    ASSERT_TRUE(waitForPicture(cover));
     const auto natural = cover.background().naturalSize();
     ASSERT_TRUE(natural.has_value()) << resourcesFolder();
     // 800 x 600 pixels at 96 per inch.
@@ -224,7 +226,7 @@ TEST_F(CoverShown, SmallPictureKeepsItsSizeWhenItJumps) {
     settings.Background = 1;
     cover.loadLockBackground();
     cover.showCover();
-    pumpMessages();
+    ASSERT_TRUE(waitForPicture(cover));
     ASSERT_TRUE(cover.background().naturalSize().has_value());
     const RECT before = windowRect(cover.imgMain());
     // The small picture, 256 pixels square, at a fifth of its size below 15400 twips of screen
@@ -262,7 +264,10 @@ struct RecordingHooks : InputHookPort {
 };
 struct RecordingPolicies : LockPoliciesPort {
     int applied = 0;
-    void applyLockPolicies() override { ++applied; }
+    std::vector<std::string> applyLockPolicies() override {
+        ++applied;
+        return {};
+    }
     void clearLockPolicies() override {}
 };
 struct NoWorkstationLock : WorkstationLockPort {
@@ -308,6 +313,7 @@ TEST_F(CoverShown, APictureThatCannotBeLoadedStillLocksBehindAPlainCover) {
         settings.Background = 0;
         cover.setPictureFolder(resourcesFolder());
         cover.loadLockBackground();
+        ASSERT_TRUE(waitForPicture(cover));
         ASSERT_TRUE(cover.background().naturalSize().has_value());
 
         settings.Background = c.background;
@@ -325,8 +331,8 @@ TEST_F(CoverShown, APictureThatCannotBeLoadedStillLocksBehindAPlainCover) {
         PasswordAttempts attempts(settings, {log, cover, sessionEnd, prompt, password, hooks});
         LockSequences sequences(settings, {log, cover, sideActions, hooks, policies, workstation}, attempts);
 
-        sequences.lockComputer();
-        pumpMessages();
+        EXPECT_TRUE(sequences.lockComputer());
+        ASSERT_TRUE(waitForPicture(cover));
 
         EXPECT_EQ(log.lines, std::vector<std::string>{"COMPUTER LOCKED"});
         EXPECT_TRUE(hooks.blocked);
@@ -346,6 +352,73 @@ TEST_F(CoverShown, APictureThatCannotBeLoadedStillLocksBehindAPlainCover) {
         EXPECT_FALSE(hooks.blocked);
     }
     DeleteFileA(broken.c_str());
+}
+
+// The cover never waits for its picture or for the lock's command line: it is
+// up when the lock returns, the picture comes when it has been read, and a
+// command line that hangs in the shell hangs alone.
+TEST_F(CoverShown, TheCoverComesAtOnceThePictureWhenReadAndAHangingCommandAlone) {
+    const HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> opened{false};
+    SideActionsShell shell;
+    shell.playSound = [](const std::string&) {};
+    shell.open = [&](const std::string&, const std::string&, const std::string&) {
+        WaitForSingleObject(release, 30000);  // a network path that does not answer
+        opened = true;
+        return std::intptr_t{42};
+    };
+    settings.Background = 0;
+    settings.ActionLock = "\\\\unreachable\\share\\lock.cmd";
+    RecordingLog log;
+    RecordingHooks hooks;
+    RecordingPolicies policies;
+    NoWorkstationLock workstation;
+    NoSessionEnd sessionEnd;
+    NoPrompt prompt;
+    NoPassword password;
+    SideActions sideActions(settings, shell);
+    sideActions.attach(frame.hwnd);
+    PasswordAttempts attempts(settings, {log, cover, sessionEnd, prompt, password, hooks});
+    LockSequences sequences(settings, {log, cover, sideActions, hooks, policies, workstation}, attempts);
+
+    EXPECT_TRUE(sequences.lockComputer());
+    EXPECT_TRUE(IsWindowVisible(frame.hwnd));
+    EXPECT_TRUE(cover.coverUp());
+    EXPECT_TRUE(hooks.blocked);
+    EXPECT_FALSE(opened) << "the lock waited for the command line";
+    EXPECT_TRUE(cover.pictureLoading());
+    EXPECT_FALSE(IsWindowVisible(cover.imgMain())) << "the lock waited for the picture";
+
+    ASSERT_TRUE(waitForPicture(cover));
+    EXPECT_TRUE(IsWindowVisible(cover.imgMain()));
+    EXPECT_TRUE(cover.background().naturalSize().has_value());
+
+    SetEvent(release);
+    EXPECT_TRUE(pumpUntil([&] { return opened.load(); }));
+    sequences.unlockComputer();
+    pumpMessages();
+    EXPECT_FALSE(IsWindowVisible(frame.hwnd));
+    CloseHandle(release);
+}
+
+// A picture still being read when the desk is opened again never shows up on
+// a later cover in place of that cover's own.
+TEST_F(CoverShown, APictureReadForAnEndedLockIsDropped) {
+    settings.Background = 0;
+    cover.loadLockBackground();
+    cover.showCover();
+    cover.hideCover();
+    EXPECT_FALSE(cover.pictureLoading());
+    pumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_FALSE(cover.background().naturalSize().has_value());
+    EXPECT_FALSE(IsWindowVisible(cover.imgMain()));
+}
+
+TEST(CoverNotAttached, ShowCoverSaysTheCoverIsNotUp) {
+    Settings settings;
+    CoverWindow lone(settings, {});
+    EXPECT_FALSE(lone.showCover());
+    EXPECT_FALSE(lone.coverUp());
 }
 
 }  // namespace

@@ -43,6 +43,11 @@ bool pumpUntil(Condition done, std::chrono::milliseconds limit = std::chrono::se
     return true;
 }
 
+// Pumps until the picture the cover is reading has come (or failed).
+inline bool waitForPicture(const CoverWindow& cover) {
+    return pumpUntil([&] { return !cover.pictureLoading(); }, std::chrono::seconds(20));
+}
+
 class CoverFrame {
 public:
     static constexpr char kClassName[] = "Fernshade.frmMain.test";

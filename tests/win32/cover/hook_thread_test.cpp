@@ -209,6 +209,43 @@ TEST(HookThread, AKeyboardHookRemovedBehindTheProgramsBackComesBack) {
     hooks.blockKey(false);
 }
 
+// While the cover blocks keys, a hook Windows takes away is back within a
+// locked tick: five removals in a row cost well under the second that a
+// refresh once a second would need for each.
+TEST(HookThread, WhileBlockedARemovedHookIsBackWithinATick) {
+    Desk desk;
+    KeyblockLibrary hooks;
+    ASSERT_EQ(hooks.load(windowsPath(KEYBLOCK_DLL_PATH)), KeyblockLibrary::LoadResult::Loaded);
+    hooks.installHooks(desk.notice());
+    hooks.blockKey(true);
+    const HHOOK installed = hooks.keyboardHook();
+    const auto settled = Clock::now() + std::chrono::seconds(3);
+    while (hooks.keyboardHook() == installed && Clock::now() < settled)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    constexpr unsigned kRemovals = 5;
+    const unsigned before = hooks.hooksReinstalled();
+    const auto started = Clock::now();
+    unsigned removed = 0;
+    for (int tries = 0; removed < kRemovals && tries < 100; ++tries) {
+        // A refresh at that very moment has removed it already: try the new one.
+        if (!UnhookWindowsHookEx(hooks.keyboardHook())) continue;
+        ++removed;
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (hooks.hooksReinstalled() < before + removed && Clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_GE(hooks.hooksReinstalled(), before + removed);
+    }
+    ASSERT_EQ(removed, kRemovals);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    std::printf("%u removed hooks back in %.0f ms\n", kRemovals, ms);
+    EXPECT_LT(ms, 2500.0);
+    const HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, hooks.hookThreadId());
+    EXPECT_EQ(GetThreadPriority(thread), THREAD_PRIORITY_TIME_CRITICAL);
+    CloseHandle(thread);
+    hooks.blockKey(false);
+}
+
 // While nothing is blocked the hook thread sleeps; a key event wakes it, and
 // the hook is put back a second later, in case that event came too late.
 TEST(HookThread, UnblockedTheHookIsPutBackAfterAKeyEvent) {

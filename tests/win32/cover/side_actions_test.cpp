@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,20 +24,36 @@ std::string tempFolder() {
 
 bool fileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// Stands in for Windows' sound and shell, and records what was asked of them.
+// Stands in for Windows' sound and shell, and records what was asked of them
+// (the shell is asked from a thread of its own).
 struct RecordingShell {
-    std::vector<std::string> requests;
     std::intptr_t openResult = 42;
 
     SideActionsShell shell() {
         SideActionsShell shell;
-        shell.playSound = [this](const std::string& path) { requests.push_back("sound " + path); };
+        shell.playSound = [this](const std::string& path) { add("sound " + path); };
         shell.open = [this](const std::string& file, const std::string& params, const std::string& folder) {
-            requests.push_back("open [" + file + "] [" + params + "] from [" + folder + "]");
+            add("open [" + file + "] [" + params + "] from [" + folder + "]");
             return openResult;
         };
         return shell;
     }
+    std::vector<std::string> requests() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return requests_;
+    }
+    // Pumps until `count` requests have come.
+    bool waitFor(std::size_t count) {
+        return pumpUntil([&] { return requests().size() >= count; });
+    }
+
+private:
+    void add(const std::string& request) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        requests_.push_back(request);
+    }
+    std::mutex mutex_;
+    std::vector<std::string> requests_;
 };
 
 TEST(SideActionsCommandLine, EmptyRunsNothingAndTheRestIsOpenedAsStored) {
@@ -46,13 +63,34 @@ TEST(SideActionsCommandLine, EmptyRunsNothingAndTheRestIsOpenedAsStored) {
     Settings settings;
     SideActions actions(settings, recorder.shell());
     actions.executeFile("");
-    EXPECT_EQ(recorder.requests, std::vector<std::string>{});
+    EXPECT_EQ(recorder.requests(), std::vector<std::string>{});
 
     // Spaces, quotes and all: one file name, no parameters, from the root of C:.
     actions.executeFile("C:\\tools\\lock now.cmd --quiet");
+    ASSERT_TRUE(recorder.waitFor(1));
     EXPECT_EQ(ExecuteFile("\"unlock.cmd\" x", "y", recorder.shell()), std::optional<std::intptr_t>(42));
-    EXPECT_EQ(recorder.requests, (std::vector<std::string>{"open [C:\\tools\\lock now.cmd --quiet] [] from [C:\\]",
-                                                           "open [\"unlock.cmd\" x] [y] from [C:\\]"}));
+    EXPECT_EQ(recorder.requests(), (std::vector<std::string>{"open [C:\\tools\\lock now.cmd --quiet] [] from [C:\\]",
+                                                             "open [\"unlock.cmd\" x] [y] from [C:\\]"}));
+}
+
+// A shell that does not answer (a network path) holds up nothing but itself.
+TEST(SideActionsCommandLine, AShellThatHangsDoesNotHoldTheCallerUp) {
+    const HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    RecordingShell recorder;
+    SideActionsShell hanging = recorder.shell();
+    hanging.open = [&, record = hanging.open](const std::string& file, const std::string& params,
+                                              const std::string& folder) {
+        WaitForSingleObject(release, 30000);
+        return record(file, params, folder);
+    };
+    Settings settings;
+    SideActions actions(settings, hanging);
+    actions.executeFile("C:\\tools\\lock.cmd");
+    actions.executeFile("C:\\tools\\unlock.cmd");
+    EXPECT_EQ(recorder.requests(), std::vector<std::string>{});  // both still waiting, the caller is not
+    SetEvent(release);
+    EXPECT_TRUE(recorder.waitFor(2));
+    CloseHandle(release);
 }
 
 TEST(SideActionsCommandLine, ABatchFileIsOpenedByTheShellAndRuns) {
@@ -138,10 +176,10 @@ TEST(SideActionsSound, PlaysTheChosenFileOnlyWhenSwitchedOn) {
     SideActions actions(settings, recorder.shell());
     settings.PlaySound = 0;
     actions.playActionSound();
-    EXPECT_EQ(recorder.requests, std::vector<std::string>{});
+    EXPECT_EQ(recorder.requests(), std::vector<std::string>{});
     settings.PlaySound = 1;
     actions.playActionSound();
-    EXPECT_EQ(recorder.requests, std::vector<std::string>{"sound C:\\sounds\\lock.wav"});
+    EXPECT_EQ(recorder.requests(), std::vector<std::string>{"sound C:\\sounds\\lock.wav"});
 
     // Through Windows a missing file is silent: no error, no wait, no crash.
     settings.SoundPath = "C:\\no such folder\\lock.wav";
