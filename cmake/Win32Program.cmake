@@ -52,7 +52,18 @@ add_library(fernshade_win32 STATIC ${FERNSHADE_WIN32_SOURCES})
 target_link_libraries(fernshade_win32 PUBLIC fernshade_core
     comctl32 comdlg32 shell32 advapi32 user32 gdi32 winmm ole32 oleaut32 uuid bcrypt bthprops ws2_32)
 
-set(FERNSHADE_RESOURCES "${CMAKE_SOURCE_DIR}/resources/fernshade.rc")
+# The event descriptions: a message table compiled from resources/fernshade_events.mc.
+string(REGEX REPLACE "windres$" "windmc" FERNSHADE_MC_COMPILER "${CMAKE_RC_COMPILER}")
+set(FERNSHADE_EVENTS_DIR "${CMAKE_BINARY_DIR}/events")
+add_custom_command(
+    OUTPUT "${FERNSHADE_EVENTS_DIR}/fernshade_events.rc" "${FERNSHADE_EVENTS_DIR}/MSG00409.bin"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${FERNSHADE_EVENTS_DIR}"
+    COMMAND "${FERNSHADE_MC_COMPILER}" -h "${FERNSHADE_EVENTS_DIR}" -r "${FERNSHADE_EVENTS_DIR}"
+            "${CMAKE_SOURCE_DIR}/resources/fernshade_events.mc"
+    DEPENDS "${CMAKE_SOURCE_DIR}/resources/fernshade_events.mc"
+    VERBATIM)
+
+set(FERNSHADE_RESOURCES "${CMAKE_SOURCE_DIR}/resources/fernshade.rc" "${FERNSHADE_EVENTS_DIR}/fernshade_events.rc")
 
 foreach(program fernshade fernshade-sim)
     if(program STREQUAL "fernshade")
@@ -62,7 +73,7 @@ foreach(program fernshade fernshade-sim)
     endif()
     add_executable(${program} WIN32 ${entry} ${FERNSHADE_RESOURCES})
     target_link_libraries(${program} PRIVATE fernshade_win32)
-    target_include_directories(${program} PRIVATE "${CMAKE_SOURCE_DIR}/resources")
+    target_include_directories(${program} PRIVATE "${CMAKE_SOURCE_DIR}/resources" "${FERNSHADE_EVENTS_DIR}")
     set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${FERNSHADE_DIST_DIR}")
     add_dependencies(${program} keyblock)
     # Page-aligned in the file as in memory, so Wine maps the image instead of

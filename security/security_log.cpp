@@ -42,6 +42,8 @@ void SecurityLog::writeLog(std::string_view eventText) noexcept {
         if (const File out = openFile(path_, "ab")) std::fwrite(line.data(), 1, line.size(), out.get());
     } catch (...) {
     }
+    // A line the file could not take still reaches the event log.
+    if (report_) report_->report(eventText);
 }
 
 void SecurityLog::clearLog() noexcept {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/engine_ports.h"
+#include "security/event_report.h"
 
 namespace fernshade {
 
@@ -59,6 +60,8 @@ public:
     // until then the log writes, empties and opens nothing.
     explicit SecurityLog(LocalTimeText& clock) : clock_(clock) {}
     void setPath(fs::path logPath) { path_ = std::move(logPath); }
+    // Every line written from now on is also reported there.
+    void setEventReport(EventReportPort* report) { report_ = report; }
 
     // Appends one dated line; creates the file but never its folder.
     void writeLog(std::string_view eventText) noexcept override;
@@ -72,6 +75,7 @@ public:
 private:
     fs::path path_;
     LocalTimeText& clock_;
+    EventReportPort* report_ = nullptr;
 };
 
 }  // namespace fernshade

@@ -107,6 +107,7 @@ void FrmMain::load() {
     std::error_code folderError;
     fs::create_directories(dataFolder_.docFolder(), folderError);
     log_.setPath(dataFolder_.logPath());
+    log_.setEventReport(&eventLog_);
     log_.writeLog("FERNSHADE! STARTED");  // 4
     cover_.placePasswordPrompt();  // 5
     // 6: the desktop's rectangle is read by the cover itself each time it goes up (the whole virtual screen).

@@ -36,6 +36,7 @@
 #include "platform/win32/registry.h"
 #include "security/security_log.h"
 #include "security/win32/access_prompt.h"
+#include "security/win32/event_log.h"
 #include "security/win32/local_time.h"
 #include "security/win32/password_services.h"
 #include "settings/active_setting.h"
@@ -102,6 +103,7 @@ private:
 
     // The subsystems, each with the ports it implements.
     WindowsLocalTimeText clock_;
+    WindowsEventLog eventLog_;
     SecurityLog log_{clock_};
     WinRegistry registry_;
     WindowsLockRestore lockRestore_;

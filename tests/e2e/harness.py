@@ -486,8 +486,9 @@ class ProgramTestCase(unittest.TestCase):
         return target
 
     def start_program(self, world="radio 1\n", program="fernshade-sim.exe", folder=None,
-                      data_folder=True, settings=None, favorites=None, side_files=None):
-        """Starts the program with the given world (None: no control file at all)."""
+                      data_folder=True, settings=None, favorites=None, side_files=None, env=None):
+        """Starts the program with the given world (None: no control file at all); `env` adds to
+        its environment."""
         if data_folder:
             self.make_data_folder(settings, favorites, side_files)
         if world is not None:
@@ -495,7 +496,8 @@ class ProgramTestCase(unittest.TestCase):
         exe = os.path.join(folder or self.dist, program)
         if not os.path.exists(exe):
             self.fail("program not built: %s" % exe)
-        return self.start_exe(exe, {"FERNSHADE_SIMWORLD": self.world_path, "FERNSHADE_SIMTRACE": self.trace_path})
+        return self.start_exe(exe, dict({"FERNSHADE_SIMWORLD": self.world_path, "FERNSHADE_SIMTRACE": self.trace_path},
+                                        **(env or {})))
 
     def start_exe(self, exe, extra_env=None):
         """Starts any Windows program in this test's prefix, its output going to the test folder."""
