@@ -34,4 +34,5 @@ done
 if [[ " $targets " == *" win32 "* && " $targets " == *" win64 "* ]]; then
     echo "build: installer"
     bash "$root/installer/build_installer.sh"
+    bash "$root/installer/build_msi.sh"
 fi

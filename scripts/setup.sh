@@ -9,7 +9,7 @@ packages=(
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
     wine wine32:i386 wine64
     xvfb openbox x11-utils xdotool imagemagick fonts-wine
-    nsis fp-utils libchm-bin
+    nsis fp-utils libchm-bin wixl
 )
 
 missing=()
