@@ -11,12 +11,16 @@ For each, in state ACTIVE (phone present) and LOCKED (phone gone, cover up; for 
 its topmost window re-asserted every 100 ms), over the given seconds: CPU time of the program's
 process and of the Wine server as % of one core, private dirty memory, resident memory; and the
 times from start to the tray icon, from the phone leaving to the cover visible, and from the phone
-returning to the cover gone. Prints a table, the targets, and one line per figure:
+returning to the cover gone. Then the time from the phone leaving to the cover visible again,
+each from a fresh start: with the user's own picture on the cover (a JPEG of about 60 MB, made
+once in the state folder), with a lock command line whose shell hangs 10 s (the simulated
+world's `shell wait`), and with both. Prints a table, the targets, and one line per figure:
 `name value reference ratio` ("-" where a figure has no reference).
 """
 
 import argparse
 import os
+import random
 import shutil
 import struct
 import subprocess
@@ -31,6 +35,14 @@ REFERENCE_CLASS = "FernshadeBench.Reference"
 LOCK_MESSAGE = 0x8002    # WM_APP + 2 in reference.cpp
 SETTLE_SECONDS = 3       # after a start or a change of state, before measuring
 MEGABYTE = 1024 * 1024
+# The user's picture: noise at the highest quality compresses to about 2.9 bytes a pixel, so this
+# size gives a JPEG of about 60 MB, under the 64 MB the program reads.
+LARGE_PICTURE_SIZE = (5400, 4000)
+LARGE_PICTURE_LIMIT = 64 * MEGABYTE
+# A lock command line that starts a program which ends at once and shows nothing; the simulated
+# shell makes it hang first.
+LOCK_COMMAND = r"C:\windows\system32\rundll32.exe"
+HANG_MS = 10000
 
 
 class BenchError(Exception):
@@ -233,15 +245,16 @@ def jpeg_pixels(path):
     raise BenchError("no frame header in %s" % path)
 
 
-def settings_record():
+def settings_record(background=0):
     """settings.txt of a program that has run before: protection on, lock after 5 s."""
-    #        mode lock unlock inactPh inact bt sl su slh slm suh sum opt sec att dlo acc act bg inq
-    longs = [0,   0,   0,     5,      5,    1, 0, 0, 12, 30, 17, 0,  0,  0,  3,  0,  0,  1,  0, 0]
+    #        mode lock unlock inactPh inact bt sl su slh slm suh sum opt sec att dlo acc act bg          inq
+    longs = [0,   0,   0,     5,      5,    1, 0, 0, 12, 30, 17, 0,  0,  0,  3,  0,  0,  1,  background, 0]
     return struct.pack("<20i", *longs) + struct.pack("<h", 0) + struct.pack("<2i", 0, 0)
 
 
-def world(phone):
-    return "radio 1\npass 1000\n" + (PHONE + "\n" if phone else "")
+def world(phone, shell_wait_ms=0):
+    return "radio 1\npass 1000\n" + ("shell wait %d\n" % shell_wait_ms if shell_wait_ms else "") + \
+        (PHONE + "\n" if phone else "")
 
 
 def write(path, text):
@@ -254,30 +267,66 @@ def appdata_folder():
     return run(["winepath", "-u", appdata]).strip().splitlines()[-1].strip()
 
 
-def bench_program(args, probe, prefix, state):
+def large_picture(state):
+    """The user's picture of the lock: a JPEG of about 60 MB, made once per state folder (always the
+    same noise, so always the same file)."""
+    path = os.path.join(state, "large-picture.jpg")
+    if not os.path.exists(path):
+        width, height = LARGE_PICTURE_SIZE
+        raw = path + ".ppm"
+        with open(raw, "wb") as f:
+            f.write(b"P6\n%d %d\n255\n" % (width, height))
+            f.write(random.Random(21).randbytes(width * height * 3))
+        try:
+            run(["convert", raw, "-quality", "100", "-sampling-factor", "1x1", "jpeg:" + path + ".part"], timeout=300)
+        finally:
+            os.remove(raw)
+        os.replace(path + ".part", path)
+    size = os.path.getsize(path)
+    if size > LARGE_PICTURE_LIMIT:
+        raise BenchError("%s has %d bytes, more than the program reads" % (path, size))
+    return path
+
+
+def start_program(args, probe, prefix, state, background=0, side_files=None, shell_wait_ms=0):
+    """Starts fernshade-sim.exe on a fresh Wine server, with the phone on the desk, and waits for it
+    to settle. Returns (pid, the world file, seconds to the tray icon)."""
     exe = os.path.join(args.dist, "fernshade-sim.exe")
     data = os.path.join(appdata_folder(), "Bluetooth PC Fernshade")
     shutil.rmtree(data, ignore_errors=True)
     os.makedirs(os.path.join(data, "doc"))
-    write(os.path.join(data, "doc", "settings.txt"), settings_record())
+    write(os.path.join(data, "doc", "settings.txt"), settings_record(background))
     write(os.path.join(data, "doc", "Favorites.log"), PHONE_FILE)
+    for name, text in (side_files or {}).items():
+        write(os.path.join(data, "doc", name), text + "\r\n")
     world_path = os.path.join(state, "world.txt")
-    next_path = os.path.join(state, "world.next")
-    write(world_path, world(phone=True))
+    write(world_path, world(phone=True, shell_wait_ms=shell_wait_ms))
     os.environ["FERNSHADE_SIMWORLD"] = windows_path(world_path)
     os.environ.pop("FERNSHADE_SIMTRACE", None)
 
     fresh_server(probe)
     started = probe("start", windows_path(exe))
     pid = program_pid(os.path.basename(exe), prefix)
-    server = server_pid(prefix)
     time.sleep(SETTLE_SECONDS)
-    figures = {"tray": float(started["tray_ms"]) / 1000}
+    return pid, world_path, float(started["tray_ms"]) / 1000
+
+
+def phone_leaves(probe, world_path, shell_wait_ms=0):
+    """Seconds from the phone leaving to the cover visible."""
+    next_path = world_path.replace("world.txt", "world.next")
+    write(next_path, world(phone=False, shell_wait_ms=shell_wait_ms))
+    return float(probe("swap", windows_path(world_path), windows_path(next_path), COVER_CLASS,
+                       "visible")["ms"]) / 1000
+
+
+def bench_program(args, probe, prefix, state):
+    pid, world_path, tray = start_program(args, probe, prefix, state)
+    next_path = world_path.replace("world.txt", "world.next")
+    server = server_pid(prefix)
+    figures = {"tray": tray}
     figures["ACTIVE"] = measure(pid, server, args.seconds, args.detail and "program ACTIVE")
 
-    write(next_path, world(phone=False))
-    figures["cover"] = float(probe("swap", windows_path(world_path), windows_path(next_path), COVER_CLASS,
-                                   "visible")["ms"]) / 1000
+    figures["cover"] = phone_leaves(probe, world_path)
     time.sleep(SETTLE_SECONDS)
     figures["LOCKED"] = measure(pid, server, args.seconds, args.detail and "program LOCKED")
 
@@ -285,6 +334,23 @@ def bench_program(args, probe, prefix, state):
     figures["gone"] = float(probe("swap", windows_path(world_path), windows_path(next_path), COVER_CLASS,
                                   "gone")["ms"]) / 1000
     run(["wineserver", "-k"], check=False)
+    return figures
+
+
+def bench_slow_locks(args, probe, prefix, state):
+    """Phone leaves to cover visible with the user's large picture, with a lock command line that
+    hangs, and with both: each from a fresh start of the program."""
+    picture = windows_path(large_picture(state))
+    cases = {
+        "cover_picture": (2, {"Background.log": picture}, 0),
+        "cover_hanging": (0, {"ActionLock.log": LOCK_COMMAND}, HANG_MS),
+        "cover_both": (2, {"Background.log": picture, "ActionLock.log": LOCK_COMMAND}, HANG_MS),
+    }
+    figures = {}
+    for name, (background, side_files, shell_wait_ms) in cases.items():
+        _, world_path, _ = start_program(args, probe, prefix, state, background, side_files, shell_wait_ms)
+        figures[name] = phone_leaves(probe, world_path, shell_wait_ms)
+        run(["wineserver", "-k"], check=False)
     return figures
 
 
@@ -325,6 +391,11 @@ def rows(program, reference):
     out += [
         ("start_to_tray_s", "start to tray icon", "s", program["tray"], reference["tray"]),
         ("away_to_cover_s", "phone leaves to cover visible (5 s)", "s", program["cover"], None),
+        ("away_to_cover_picture_s", "  with a 60 MB picture", "s", program["cover_picture"], None),
+        ("away_to_cover_hanging_command_s", "  with the lock command hanging %g s" % (HANG_MS / 1000), "s",
+         program["cover_hanging"], None),
+        ("away_to_cover_picture_and_command_s", "  with both", "s",
+         program["cover_both"], None),
         ("back_to_cover_gone_s", "phone returns to cover gone", "s", program["gone"], None),
     ]
     return out
@@ -391,6 +462,7 @@ def main(argv):
 
     reference = bench_reference(args, probe, prefix)
     program = bench_program(args, probe, prefix, args.state)
+    program.update(bench_slow_locks(args, probe, prefix, args.state))
     report(program, reference, 4 * jpeg_pixels(os.path.join(args.dist, "fernshade.jpg")), args.seconds)
     return 0
 

@@ -16,10 +16,12 @@ FIGURES = [
     "active_private_mb", "active_resident_mb",
     "locked_cpu_program_pct", "locked_cpu_wineserver_pct", "locked_cpu_total_pct",
     "locked_private_mb", "locked_resident_mb",
-    "start_to_tray_s", "away_to_cover_s", "back_to_cover_gone_s",
+    "start_to_tray_s", "away_to_cover_s", "away_to_cover_picture_s", "away_to_cover_hanging_command_s",
+    "away_to_cover_picture_and_command_s", "back_to_cover_gone_s",
 ]
 # Figures that have no reference program value.
-WITHOUT_REFERENCE = {"away_to_cover_s", "back_to_cover_gone_s"}
+WITHOUT_REFERENCE = {"away_to_cover_s", "away_to_cover_picture_s", "away_to_cover_hanging_command_s",
+                     "away_to_cover_picture_and_command_s", "back_to_cover_gone_s"}
 TARGETS = ["ACTIVE CPU", "LOCKED CPU", "ACTIVE private", "LOCKED private", "start to tray"]
 NUMBER = r"\d+\.\d{3}"
 

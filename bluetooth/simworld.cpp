@@ -105,6 +105,10 @@ private:
             }
             return warn(n, "expected 'desktop locked', got " + quote(line));
         }
+        if (keyword == "shell") {
+            if (nextWord(rest) == "wait") return milliseconds(n, rest, 0, world_.shellWait, "shell wait");
+            return warn(n, "expected 'shell wait MS', got " + quote(line));
+        }
         if (keyword == "device") return device(n, rest);
         warn(n, "unknown statement " + quote(line));
     }

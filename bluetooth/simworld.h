@@ -9,6 +9,7 @@
 //   pass MS                     1..86400000, default 500
 //   discover MS                 0..86400000, default 1500
 //   desktop locked
+//   shell wait MS               0..86400000, default 0
 //   device ADDRESS COD NAME     ADDRESS AA:BB:CC:DD:EE:FF (hex, any case);
 //                               COD hex (0x optional, at most 0xFFFFFF) or '-';
 //                               NAME the rest of the line, or '-'
@@ -49,6 +50,9 @@ struct SimWorld {
     std::chrono::milliseconds passInterval{500};
     std::chrono::milliseconds discoverTime{1500};
     bool desktopLocked = false;
+    // How long the shell's "open" of a command line waits before it starts it,
+    // as one waiting on an unreachable network path does.
+    std::chrono::milliseconds shellWait{0};
     std::vector<SimDevice> devices;
     // "line N: what was wrong", one per statement that was ignored or only half read.
     std::vector<std::string> warnings;

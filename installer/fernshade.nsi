@@ -31,6 +31,8 @@ RequestExecutionLevel user
 !define PASSWORD_KEY "Software\VB and VBA Program Settings\Fernshade"
 ; Exit code of a Setup or uninstall that could not close a running copy.
 !define EXIT_PROGRAM_RUNNING 2
+; Exit code of "fernshade.exe /restore" when a copy runs: it changed nothing.
+!define RESTORE_COPY_RUNNING 2
 
 Name "${PRODUCT}"
 Caption "${PRODUCT} ${VERSION} Setup"
@@ -261,8 +263,19 @@ Section "Uninstall"
     ; Change a password and Sign out switched off. The program puts back exactly what
     ; was there before its lock, from the record it keeps under the password's key:
     ; ask it before its files and that key go.
+    ; It changes nothing while a copy runs (exit code 2): one that has just closed
+    ; may hold on for a moment, so it is asked again for a few seconds.
     ${If} ${FileExists} "$INSTDIR\fernshade.exe"
+        StrCpy $1 0
+restore:
+        StrCpy $0 ""
         ExecWait '"$INSTDIR\fernshade.exe" /restore' $0
+        ${If} $0 = ${RESTORE_COPY_RUNNING}
+        ${AndIf} $1 < 12
+            Sleep 250
+            IntOp $1 $1 + 1
+            Goto restore
+        ${EndIf}
     ${EndIf}
 
     Delete "$INSTDIR\fernshade.exe"

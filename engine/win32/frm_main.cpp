@@ -341,8 +341,15 @@ void FrmMain::endWithoutPassword() {
 int runProgram(ProgramParts parts) {
     std::vector<std::string> arguments;
     for (int i = 1; i < __argc; ++i) arguments.emplace_back(__argv[i] ? __argv[i] : "");
-    if (startModeFor(arguments) == StartMode::RestoreAndExit) return restoreLockChangesAndExit();
     OneCopy oneCopy;
+    if (startModeFor(arguments) == StartMode::RestoreAndExit) {
+        // Held until the end, so that no copy starts and locks half-way through.
+        if (!oneCopy.claim()) {
+            std::fprintf(stderr, "%s\n", kRestoreRefusedMessage);
+            return kRestoreRefusedExitCode;
+        }
+        return restoreLockChangesAndExit();
+    }
     if (!oneCopy.claim()) {
         win32::showMessage(nullptr, kAlreadyRunningMessage, MB_OK | MB_ICONINFORMATION);
         return 1;

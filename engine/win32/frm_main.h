@@ -119,7 +119,7 @@ private:
                         [this] { return engine_.protectionState == ProtectionState::LOCKED; },
                         [this] { return attempts_.brake.waitBeforeCheckMs(); },
                         [this] { return parts_.session->isDesktopLocked(); }}};
-    SideActions sideActions_{currentSettings};
+    SideActions sideActions_{currentSettings, parts_.shell ? *parts_.shell : SideActionsShell::windows()};
     SessionActions sessionActions_{*parts_.session, lockRestore_.get()};
     AccessPrompt accessPrompt_;
     ActiveSettingStore activeSetting_;

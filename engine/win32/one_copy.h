@@ -8,6 +8,12 @@ namespace fernshade::win32 {
 
 inline constexpr char kAlreadyRunningMessage[] = "Bluetooth PC Fernshade! is already running.";
 
+// "/restore" while a copy runs: what the record holds is that copy's lock, its
+// own to put back, so nothing is touched. 0 and 1 are restoreLockChangesAndExit's.
+inline constexpr int kRestoreRefusedExitCode = 2;
+inline constexpr char kRestoreRefusedMessage[] =
+    "fernshade: /restore changed nothing: Bluetooth PC Fernshade! is running in this session; exit it first.";
+
 class OneCopy {
 public:
     // Claims the session's one copy; false when another copy holds it.

@@ -1,7 +1,9 @@
-// fernshade-sim.exe: the same program over the simulated radio and Windows
-// session of a control file (FERNSHADE_SIMWORLD), for tests and the Linux demo.
+// fernshade-sim.exe: the same program over the simulated radio, Windows session
+// and slow shell of a control file (FERNSHADE_SIMWORLD), for tests, the Linux
+// demo and the benchmark.
 #include <windows.h>
 
+#include <string>
 #include <thread>
 
 #include "bluetooth/simulated_radio.h"
@@ -31,6 +33,19 @@ private:
     fernshade::SimulatedSession session_;
 };
 
+// Windows' shell, whose "open" first waits as long as the world says at that
+// moment ("shell wait MS"), as one waiting on an unreachable network path does.
+fernshade::win32::SideActionsShell waitingShell(const fernshade::SimWorldReader& world) {
+    fernshade::win32::SideActionsShell shell = fernshade::win32::SideActionsShell::windows();
+    shell.open = [&world, open = std::move(shell.open)](const std::string& file, const std::string& params,
+                                                        const std::string& folder) {
+        const auto wait = world.read().shellWait;
+        if (wait.count() > 0) Sleep(static_cast<DWORD>(wait.count()));
+        return open(file, params, folder);
+    };
+    return shell;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -39,5 +54,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     fernshade::win32::ProgramParts parts;
     parts.radio = std::make_unique<fernshade::SimulatedRadio>(world);
     parts.session = std::make_unique<LoggingOffSession>(world);
+    parts.shell = waitingShell(world);
     return fernshade::win32::runProgram(std::move(parts));
 }

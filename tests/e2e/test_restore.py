@@ -1,11 +1,12 @@
 """What the cover switches in Windows comes back exactly as it was: an administrator's policy
 is never undone, a run that ended while locked is undone at the next start or by the
-uninstaller's "/restore", and a session that ends while locked leaves no policy behind."""
+uninstaller's "/restore" (which leaves a running copy's lock alone), and a session that ends while
+locked leaves no policy behind."""
 
 import os
 import unittest
 
-from harness import wait_for
+from harness import DIALOG_CLASS, wait_for
 from test_locking import (CoverTestCase, EXPLORER_POLICIES, PHONE_AWAY, PHONE_HERE, POLICIES, POLICY_NAMES,
                           SYSTEM_POLICIES)
 
@@ -110,6 +111,32 @@ class RestoreTest(CoverTestCase):
         proc = self.prefix.wine([os.path.join(self.dist, "fernshade.exe"), "/restore"], timeout=60, check=False)
         self.assertEqual(proc.returncode, 0)
         self.assertEqual(self.policies(), before)
+
+    def test_the_restore_switch_changes_nothing_while_a_copy_runs(self):
+        self.set_administrators_policies()
+        cover = self.lock_with_phone_away()
+        locked = {name: LOCKED for name in POLICY_NAMES}
+        self.wait_policies(locked, "locked")
+        record = self.typed_values(RESTORE_KEY)
+        self.assertTrue(record, "what was there is remembered while locked")
+
+        # The locked copy's record is its own to put back: the switch says so, on standard error
+        # alone, and ends with a code of its own.
+        proc = self.prefix.wine([os.path.join(self.dist, "fernshade.exe"), "/restore"], timeout=60, check=False)
+        errors = proc.stderr.decode("latin-1", "replace")
+        self.assertEqual(proc.returncode, 2, errors)
+        self.assertEqual([line for line in errors.splitlines() if line.strip()],
+                         ["fernshade: /restore changed nothing: Bluetooth PC Fernshade! is running in this "
+                          "session; exit it first."])
+        self.assertEqual(self.driver.windows(visible=True, **{"class": DIALOG_CLASS}), [])
+
+        self.assertEqual(self.policies(), locked)
+        self.assertEqual(self.typed_values(RESTORE_KEY), record)
+        self.assert_running()
+        now = self.cover()
+        self.assertIsNotNone(now, "the cover is still up")
+        self.assertEqual(now["pid"], cover["pid"])
+        self.assert_covers_screen(now)
 
     def test_the_forced_logoff_puts_everything_back_before_it_logs_off(self):
         before = self.set_administrators_policies()

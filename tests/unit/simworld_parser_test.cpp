@@ -21,6 +21,7 @@ TEST(SimWorldParser, EmptyTextIsTheDefaultWorld) {
     EXPECT_EQ(world.passInterval, milliseconds(500));
     EXPECT_EQ(world.discoverTime, milliseconds(1500));
     EXPECT_FALSE(world.desktopLocked);
+    EXPECT_EQ(world.shellWait, milliseconds(0));
     EXPECT_TRUE(world.devices.empty());
     EXPECT_TRUE(world.warnings.empty());
 }
@@ -37,6 +38,7 @@ TEST(SimWorldParser, EveryStatement) {
         "pass 300\n"
         "discover 0\n"
         "desktop locked\n"
+        "shell wait 10000\n"
         "device 00:1A:7D:DA:71:13 0x5A020C Anna's phone, work\n"
         "device aa:bb:cc:dd:ee:ff - -\n"
         "device 11:22:33:44:55:66 200404 Headset\n");
@@ -48,6 +50,7 @@ TEST(SimWorldParser, EveryStatement) {
     EXPECT_EQ(world.passInterval, milliseconds(300));
     EXPECT_EQ(world.discoverTime, milliseconds(0));
     EXPECT_TRUE(world.desktopLocked);
+    EXPECT_EQ(world.shellWait, milliseconds(10000));
     ASSERT_EQ(world.devices.size(), 3u);
     EXPECT_EQ(world.devices[0], (SimDevice{"00:1A:7D:DA:71:13", 0x5A020C, "Anna's phone, work"}));
     EXPECT_EQ(world.devices[1], (SimDevice{"aa:bb:cc:dd:ee:ff", std::nullopt, std::nullopt}));
@@ -74,9 +77,11 @@ TEST(SimWorldParser, LayoutDoesNotMatter) {
 }
 
 TEST(SimWorldParser, LaterTimingStatementsWin) {
-    const SimWorld world = parseSimWorld("pass 100\npass 20\ndiscover 9\ndiscover 30\n");
+    const SimWorld world =
+        parseSimWorld("pass 100\npass 20\ndiscover 9\ndiscover 30\nshell wait 5000\nshell\twait  0\n");
     EXPECT_EQ(world.passInterval, milliseconds(20));
     EXPECT_EQ(world.discoverTime, milliseconds(30));
+    EXPECT_EQ(world.shellWait, milliseconds(0));
 }
 
 // Each bad statement is skipped with one warning naming its line; the good
@@ -100,6 +105,14 @@ TEST(SimWorldParser, BadStatementsWarnAndAreIgnored) {
         "discover 1.5",
         "desktop",
         "desktop unlocked",
+        "shell",
+        "shell wait",
+        "shell wait -1",
+        "shell wait 86400001",
+        "shell wait 10s",
+        "shell wait 5 6",
+        "shell sleep 5",
+        "shell 5",
         "device",
         "device 00:1A:7D:DA:71 0x1 short address",
         "device 00-1A-7D-DA-71-13 0x1 dashes",
@@ -119,6 +132,7 @@ TEST(SimWorldParser, BadStatementsWarnAndAreIgnored) {
         EXPECT_EQ(world.passInterval, milliseconds(500));
         EXPECT_EQ(world.discoverTime, milliseconds(1500));
         EXPECT_FALSE(world.desktopLocked);
+        EXPECT_EQ(world.shellWait, milliseconds(0));
         EXPECT_TRUE(world.devices.empty());
         ASSERT_EQ(world.warnings.size(), 1u);
         EXPECT_EQ(world.warnings[0].rfind("line 2: ", 0), 0u) << world.warnings[0];
