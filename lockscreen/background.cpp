@@ -25,14 +25,15 @@ BackgroundChoice backgroundChoice(std::int32_t background) {
     }
 }
 
-std::string backgroundPicturePath(std::int32_t background, const std::string& programFolder,
-                                  const std::string& backgroundPath) {
+fs::path backgroundPicturePath(std::int32_t background, const fs::path& programFolder,
+                               const std::string& backgroundPath) {
+    fs::path picture = programFolder;
     switch (backgroundChoice(background)) {
-    case BackgroundChoice::ProgramPicture: return programFolder + kProgramPictureName;
-    case BackgroundChoice::SmallMovingPicture: return programFolder + kSmallPictureName;
+    case BackgroundChoice::ProgramPicture: return picture += kProgramPictureName;
+    case BackgroundChoice::SmallMovingPicture: return picture += kSmallPictureName;
     case BackgroundChoice::UserPicture: break;
     }
-    return backgroundPath;
+    return fs::path(backgroundPath);
 }
 
 ScaleFactor smallPictureFactor(std::int64_t screenWidthTwips) {
@@ -103,7 +104,7 @@ TwipPoint CoverBackground::randomPlace(TwipSize screen, TwipSize picture) {
             static_cast<double>(screen.height - picture.height) * r2};
 }
 
-void CoverBackground::loadLockBackground(TwipSize screen, const std::string& programFolder) {
+void CoverBackground::loadLockBackground(TwipSize screen, const fs::path& programFolder) {
     backgroundTicks = 0;
     surface_.setSize({0, 0});
     const BackgroundChoice choice = backgroundChoice(settings_.Background);

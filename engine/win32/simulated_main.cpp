@@ -7,6 +7,7 @@
 #include "bluetooth/simulated_radio.h"
 #include "bluetooth/simulated_session.h"
 #include "engine/win32/program_parts.h"
+#include "ui/win32/win32_support.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ private:
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    fernshade::win32::loadLibrariesFromSystemFolderOnly();
     static const fernshade::SimWorldReader world =
         fernshade::SimWorldReader::fromEnvironment(fernshade::stderrWarningSink());
     fernshade::win32::ProgramParts parts;

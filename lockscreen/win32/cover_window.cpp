@@ -424,7 +424,7 @@ void CoverWindow::hidePrompt() {
 
 // ---- imgMain(1) ----
 
-std::optional<TwipSize> CoverWindow::Surface::loadPicture(const std::string& path) {
+std::optional<TwipSize> CoverWindow::Surface::loadPicture(const fs::path& path) {
     const std::optional<HimetricSize> natural = cover_.imgMain_.load(path);
     if (!natural) return std::nullopt;
     return TwipSize{natural->width, natural->height};

@@ -53,7 +53,7 @@ public:
     bool create(HWND parent);
     // Replaces the picture. On any failure (missing, unreadable, not a
     // picture) the control is left empty and nothing is returned.
-    std::optional<HimetricSize> load(const std::string& path);
+    std::optional<HimetricSize> load(const fs::path& path);
     void clear();
     bool hasPicture() const { return picture_ || pixels_; }
 

@@ -371,7 +371,7 @@ void FrmSettings::onCommand(int controlId, int notification) {
         if (state_.openLog) state_.openLog();
         break;
     case C::cmdHelp: help_.openHelp(hwnd(), helpFilePath(state_.programFolder)); break;
-    case C::cmdOptHelp: help_.openHelp(hwnd(), helpFilePath(state_.programFolder) + kOptimizeHelpTopic); break;
+    case C::cmdOptHelp: help_.openHelp(hwnd(), helpFilePath(state_.programFolder, kOptimizeHelpTopic)); break;
     case C::Command3: openMakerPage(kProductPageAddress); break;
     case C::Command2: openMakerPage(kForumAddress); break;
     default: break;
@@ -450,7 +450,7 @@ void FrmSettings::clearPasswordBoxes() {
 
 void FrmSettings::openMakerPage(const std::string& address) {
     if (address.rfind("::/", 0) == 0) {
-        help_.openHelp(hwnd(), helpFilePath(state_.programFolder) + address);
+        help_.openHelp(hwnd(), helpFilePath(state_.programFolder, address));
         return;
     }
     ShellExecuteA(hwnd(), nullptr, address.c_str(), nullptr, "c:\\", SW_SHOWNORMAL);

@@ -32,7 +32,7 @@ int id(C c) { return static_cast<int>(c); }
 
 class RecordingHelp final : public win32::HelpFileOpener {
 public:
-    void openHelp(HWND, const std::string& path) override { paths.push_back(path); }
+    void openHelp(HWND, const fernshade::fs::path& path) override { paths.push_back(path.string()); }
     std::vector<std::string> paths;
 };
 
