@@ -49,8 +49,10 @@ target_sources(fernshade_core PRIVATE "${CMAKE_SOURCE_DIR}/platform/win32/file_s
     "${CMAKE_SOURCE_DIR}/platform/win32/wake_event.cpp"
     "${CMAKE_SOURCE_DIR}/platform/win32/file_system.cpp")
 add_library(fernshade_win32 STATIC ${FERNSHADE_WIN32_SOURCES})
+# bthprops.cpl, winmm.dll and hhctrl.ocx are not imported: the program loads
+# them from the system folder by their full paths (ui/win32/win32_support.h).
 target_link_libraries(fernshade_win32 PUBLIC fernshade_core
-    comctl32 comdlg32 shell32 advapi32 user32 gdi32 winmm ole32 oleaut32 uuid bcrypt bthprops ws2_32)
+    comctl32 comdlg32 shell32 advapi32 user32 gdi32 ole32 oleaut32 uuid bcrypt ws2_32)
 
 # The event descriptions: a message table compiled from resources/fernshade_events.mc.
 string(REGEX REPLACE "windres$" "windmc" FERNSHADE_MC_COMPILER "${CMAKE_RC_COMPILER}")

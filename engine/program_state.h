@@ -22,7 +22,8 @@ struct ProgramState {
     const DataFolder& dataFolder;
     const bool& radioFound;
     const std::string& bluetoothStack;
-    std::string programFolder;
+    // Wide on Windows: the program's own folder may lie outside the ANSI code page.
+    fs::path programFolder;
     // The user's password; slow, and safe to call from a dialog.
     PasswordCheckPort& passwordCheck;
     // Stores a new password; false when it could not be stored, and then the

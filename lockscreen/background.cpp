@@ -25,14 +25,15 @@ BackgroundChoice backgroundChoice(std::int32_t background) {
     }
 }
 
-std::string backgroundPicturePath(std::int32_t background, const std::string& programFolder,
-                                  const std::string& backgroundPath) {
+fs::path backgroundPicturePath(std::int32_t background, const fs::path& programFolder,
+                               const std::string& backgroundPath) {
+    fs::path picture = programFolder;
     switch (backgroundChoice(background)) {
-    case BackgroundChoice::ProgramPicture: return programFolder + kProgramPictureName;
-    case BackgroundChoice::SmallMovingPicture: return programFolder + kSmallPictureName;
+    case BackgroundChoice::ProgramPicture: return picture += kProgramPictureName;
+    case BackgroundChoice::SmallMovingPicture: return picture += kSmallPictureName;
     case BackgroundChoice::UserPicture: break;
     }
-    return backgroundPath;
+    return fs::path(backgroundPath);
 }
 
 ScaleFactor smallPictureFactor(std::int64_t screenWidthTwips) {
@@ -103,12 +104,12 @@ TwipPoint CoverBackground::randomPlace(TwipSize screen, TwipSize picture) {
             static_cast<double>(screen.height - picture.height) * r2};
 }
 
-void CoverBackground::loadLockBackground(TwipSize screen, const std::string& programFolder) {
-    const std::string path = beginLoad(programFolder);
+void CoverBackground::loadLockBackground(TwipSize screen, const fs::path& programFolder) {
+    const fs::path path = beginLoad(programFolder);
     pictureLoaded(surface_.loadPicture(path), screen);
 }
 
-std::string CoverBackground::beginLoad(const std::string& programFolder) {
+fs::path CoverBackground::beginLoad(const fs::path& programFolder) {
     backgroundTicks = 0;
     natural_.reset();
     surface_.setSize({0, 0});

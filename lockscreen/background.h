@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "lockscreen/cover_geometry.h"
+#include "platform/file_system.h"
 #include "settings/settings.h"
 
 namespace fernshade {
@@ -24,8 +25,10 @@ enum class BackgroundChoice { ProgramPicture, SmallMovingPicture, UserPicture };
 
 // 0 the program's picture, 1 the small moving one, anything else the user's.
 BackgroundChoice backgroundChoice(std::int32_t background);
-std::string backgroundPicturePath(std::int32_t background, const std::string& programFolder,
-                                  const std::string& backgroundPath);
+// The program's pictures lie in its own folder, kept wide (it may lie outside
+// the ANSI code page); the user's picture is the stored ANSI text.
+fs::path backgroundPicturePath(std::int32_t background, const fs::path& programFolder,
+                               const std::string& backgroundPath);
 
 // A scale kept as a fraction so that rounding halves to even is exact.
 struct ScaleFactor {
@@ -75,7 +78,7 @@ public:
     virtual ~PictureSurface() = default;
     // The natural size in HIMETRIC, or nothing when the file cannot be read as
     // a picture; the control then holds no picture.
-    virtual std::optional<TwipSize> loadPicture(const std::string& path) = 0;
+    virtual std::optional<TwipSize> loadPicture(const fs::path& path) = 0;
     virtual void setSize(TwipSize size) = 0;
     virtual void moveTo(TwipPoint position) = 0;
     virtual void setVisible(bool visible) = 0;
@@ -89,10 +92,10 @@ public:
     CoverBackground(const Settings& settings, PictureSurface& surface, RandomSource& random);
 
     // beginLoad and pictureLoaded at once, the picture read on the spot.
-    void loadLockBackground(TwipSize screen, const std::string& programFolder);
+    void loadLockBackground(TwipSize screen, const fs::path& programFolder);
     // The lock's half: the control emptied and nothing to show until the
     // picture comes; returns the file to read.
-    std::string beginLoad(const std::string& programFolder);
+    fs::path beginLoad(const fs::path& programFolder);
     // The picture's half, once its file has been read (nothing: it could not
     // be): sized and placed on the screen, or the control hidden.
     void pictureLoaded(std::optional<TwipSize> natural, TwipSize screen);

@@ -73,7 +73,7 @@ FavoritesReadResult parseFavorites(std::string_view content, FavoriteCollection&
 FavoritesReadResult readFavorites(const fs::path& path, FavoriteCollection& favorites,
                                   FavoritesReadPort& port) {
     FavoritesReadResult result;
-    const std::optional<std::string> content = readWholeFile(path);
+    const std::optional<std::string> content = readWholeFile(path, kFavoritesFileLimit);
     if (!content) {
         result.status = FavoritesReadStatus::CannotOpen;
     } else {
@@ -130,7 +130,7 @@ bool removeFavoriteLine(const fs::path& path, std::string_view address) {
     const bool exists = fs::exists(path, ec);
     if (ec) return false;
     if (!exists) return true;
-    const std::optional<std::string> content = readWholeFile(path);
+    const std::optional<std::string> content = readWholeFile(path, kFavoritesFileLimit);
     if (!content) return false;
     return replaceFileContent(path, contentWithoutAddress(*content, address));
 }

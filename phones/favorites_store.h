@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include "platform/file_system.h"
 #include <optional>
 #include <string>
@@ -14,6 +15,9 @@
 namespace fernshade {
 
 inline constexpr const char* kFavoritesReadError = "Error reading favorite file!";
+// Far above any real list (a line is about 40 bytes): a larger file is read as
+// one that cannot be read.
+inline constexpr std::uintmax_t kFavoritesFileLimit = 1024 * 1024;
 
 // What reading the favourites file tells the user.
 class FavoritesReadPort {
@@ -27,7 +31,7 @@ public:
 
 enum class FavoritesReadStatus {
     Ok,
-    CannotOpen,        // missing or unreadable file
+    CannotOpen,        // missing or unreadable file, or one larger than kFavoritesFileLimit
     NotARecord,        // a line of 13 or more characters with fewer than two commas
     DuplicateAddress,  // an address already read, letter case not counting
 };
@@ -82,8 +86,8 @@ private:
 std::string contentWithoutAddress(std::string_view content, std::string_view address);
 
 // Rewrites the file without the lines of `address`. A missing file has no such
-// lines and stays missing (true). False when the file cannot be read or replaced;
-// the old file is then unchanged.
+// lines and stays missing (true). False when the file cannot be read (one larger
+// than kFavoritesFileLimit included) or replaced; the old file is then unchanged.
 [[nodiscard]] bool removeFavoriteLine(const fs::path& path, std::string_view address);
 
 // The dialog's Add for a phone that is marked removed: it is chosen again with

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,8 +87,11 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 File openFile(const fs::path& path, const char* mode);
 
 // The whole file as bytes, or nothing when it cannot be opened or read
-// (a folder is not a readable file).
-std::optional<std::string> readWholeFile(const fs::path& path);
+// (a folder is not a readable file) or holds more than `limit` bytes: a reader
+// gives its file a limit far above any real one, so that a file gone wrong
+// (gigabytes of it) is that reader's error and not the end of the program.
+std::optional<std::string> readWholeFile(const fs::path& path,
+                                         std::uintmax_t limit = std::numeric_limits<std::uintmax_t>::max());
 
 // Closes the file and tells whether every write reached it.
 inline bool closeFile(File file) {

@@ -1,6 +1,10 @@
 #include "settings/password_change.h"
 
+#include "security/password_text.h"
+
 namespace fernshade {
+
+static_assert(kMaxPasswordLength == 255, "kNewPasswordTooLong names the limit");
 
 PasswordChangeAnswer changePassword(const std::string& oldPassword, const std::string& newPassword,
                                     const std::string& confirmation, const PasswordCheck& isUserPassword,
@@ -13,6 +17,8 @@ PasswordChangeAnswer changePassword(const std::string& oldPassword, const std::s
     }
     if (!known) return {kIncorrectPassword};
     if (newPassword.empty() || confirmation.empty()) return {kIncorrectNewPasswordChange};
+    if (newPassword.size() > kMaxPasswordLength || confirmation.size() > kMaxPasswordLength)
+        return {kNewPasswordTooLong};
     if (newPassword != confirmation) return {kNewPasswordsNotEqual};
     bool saved = false;
     try {

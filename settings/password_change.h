@@ -14,6 +14,7 @@ namespace fernshade {
 inline constexpr std::string_view kIncorrectPassword = "Incorrect password";
 inline constexpr std::string_view kIncorrectNewPasswordChange = "Incorrect new password";
 inline constexpr std::string_view kNewPasswordsNotEqual = "New password and Confirm new password is not equal";
+inline constexpr std::string_view kNewPasswordTooLong = "New password is too long, use at most 255 characters";
 inline constexpr std::string_view kPasswordChangedMessage = "Password changed";
 inline constexpr std::string_view kPasswordChangeNotSaved =
     "The new password could not be saved. Nothing has changed: the old password still applies.";
@@ -31,7 +32,9 @@ using PasswordCheck = std::function<bool(const std::string&)>;
 using PasswordChangeSaver = std::function<bool(const std::string&)>;
 
 // A wrong old password is refused first, whatever the new ones are; then an
-// empty new or confirmation box; then two that differ in any way.
+// empty new or confirmation box; then one longer than the cover's password box
+// takes (kMaxPasswordLength), which could never be typed back there; then two
+// that differ in any way.
 PasswordChangeAnswer changePassword(const std::string& oldPassword, const std::string& newPassword,
                                     const std::string& confirmation, const PasswordCheck& isUserPassword,
                                     const PasswordChangeSaver& save);

@@ -99,6 +99,13 @@ void SettingsDialogModel::fillControls(std::size_t phoneCount) {
     showBackgroundChoice();
     setCheck(C::chMonitor, s.TurnOffMonitor);
     setCheck(C::chSound, s.PlaySound);
+    showActionTexts();
+    skipActivate = 0;
+    view_.setEnabled(C::cmdApply, false);
+}
+
+void SettingsDialogModel::showActionTexts() {
+    const Settings& s = currentSettings_;
     working.tempSoundPath = s.SoundPath;
     view_.setText(C::txtSoundPath, s.SoundPath);
     const bool soundOn = s.PlaySound == 1;
@@ -106,8 +113,6 @@ void SettingsDialogModel::fillControls(std::size_t phoneCount) {
     view_.setEnabled(C::cmdGetSound, soundOn);
     view_.setText(C::txtLock, s.ActionLock);
     view_.setText(C::txtUnlock, s.ActionUnlock);
-    skipActivate = 0;
-    view_.setEnabled(C::cmdApply, false);
 }
 
 void SettingsDialogModel::recover(std::size_t phoneCount, bool radioFound) {
@@ -115,13 +120,28 @@ void SettingsDialogModel::recover(std::size_t phoneCount, bool radioFound) {
         skipActivate = 0;
         return;
     }
+    // Every control whose value fits is shown; one that does not keeps what
+    // it showed, and the working copy keeps the stored value for it.
+    const Settings& s = currentSettings_;
+    tryStep([&] { setSlider(C::slLock, s.LockTimePhone); });
+    tryStep([&] { setSlider(C::slUnlock, s.UnlockTimePhone); });
+    tryStep([&] { showInactivity(C::cmbInactivityPhone, s.LockInactivityPhone); });
+    tryStep([&] { showInactivity(C::cmbInactivity, s.LockInactivity); });
     tryStep([&] { enablePhoneControls(); });
     tryStep([&] { showPhoneCount(phoneCount); });
     tryStep([&] { showSchedule(); });
     tryStep([&] { showLogonSecurity(); });
+    tryStep([&] { setCheck(C::chDefaultLogoff, working.tempDefaultLogoff); });
+    tryStep([&] { setCheck(C::chPasswordAccess, working.tempPasswordAccess); });
+    tryStep([&] { setCheck(C::chHide, working.tempHideProcess); });
     tryStep([&] { setCheck(C::chOptimize, working.tempOptimize); });
     view_.setText(C::fraSelectedPhones, radioFound ? kInquiryRecommended : kInquiryNotSupported);
     tryStep([&] { showBackgroundChoice(); });
+    tryStep([&] { setCheck(C::chMonitor, s.TurnOffMonitor); });
+    tryStep([&] { setCheck(C::chSound, s.PlaySound); });
+    // The boxes whose text OK stores as it stands: left as they were, they
+    // would put an empty sound, lock and unlock command over the stored ones.
+    showActionTexts();
     skipActivate = 0;
     view_.setEnabled(C::cmdApply, false);
 }

@@ -176,6 +176,9 @@ private:
     void loadWorkingCopy();
     void fillControls(std::size_t phoneCount);
     void recover(std::size_t phoneCount, bool radioFound);
+    // The sound path (box and tempSoundPath) and the two command lines, from
+    // the settings in use; never fails.
+    void showActionTexts();
     void showInactivity(SettingsControl list, std::int32_t minutes);
     void setCheck(SettingsControl checkBox, std::int32_t value);
     void setSlider(SettingsControl slider, std::int32_t position);

@@ -19,7 +19,10 @@ std::string readSideFile(const DataFolder& folder, SideFile file) {
     if (!in) return {};
     // Only the first line matters, so stop at its CR instead of reading the rest.
     std::string line;
-    for (int c; (c = std::getc(in.get())) != EOF && c != '\r';) line += static_cast<char>(c);
+    for (int c; (c = std::getc(in.get())) != EOF && c != '\r';) {
+        if (line.size() == kSideFileLineLimit) return {};
+        line += static_cast<char>(c);
+    }
     if (std::ferror(in.get())) return {};
     return sideFileText(line);
 }

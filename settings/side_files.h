@@ -2,6 +2,7 @@
 // lines, the background picture), ANSI bytes ended by CR LF.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,8 +14,12 @@ namespace fernshade {
 // first CR; a lone LF stays in the line) with the blanks at both ends removed.
 std::string sideFileText(std::string_view content);
 
-// The stored text, or "" when the file is missing, empty or unreadable.
-// Never fails.
+// Far above any real path or command line; a first line longer than this is
+// read as a file that cannot be read.
+inline constexpr std::size_t kSideFileLineLimit = 64 * 1024;
+
+// The stored text, or "" when the file is missing, empty or unreadable, or its
+// first line is longer than kSideFileLineLimit. Never fails.
 std::string readSideFile(const DataFolder& folder, SideFile file);
 
 // Replaces the side file with `text` followed by CR LF (so "" leaves two

@@ -60,18 +60,18 @@ constexpr GUID kL2capProtocolUuid = {0x00000100, 0x0000, 0x1000, {0x80, 0x00, 0x
 
 }  // namespace fernshade::win32::bth
 
-extern "C" {
-__declspec(dllimport) HANDLE WINAPI BluetoothFindFirstRadio(const fernshade::win32::bth::FindRadioParams* params,
-                                                            HANDLE* radio);
-__declspec(dllimport) BOOL WINAPI BluetoothFindNextRadio(HANDLE find, HANDLE* radio);
-__declspec(dllimport) BOOL WINAPI BluetoothFindRadioClose(HANDLE find);
-__declspec(dllimport) HANDLE WINAPI BluetoothFindFirstDevice(
-    const fernshade::win32::bth::DeviceSearchParams* params, fernshade::win32::bth::DeviceInfo* info);
-__declspec(dllimport) BOOL WINAPI BluetoothFindNextDevice(HANDLE find, fernshade::win32::bth::DeviceInfo* info);
-__declspec(dllimport) BOOL WINAPI BluetoothFindDeviceClose(HANDLE find);
-}
-
 namespace fernshade::win32::bth {
+
+// The six calls of bthprops.cpl. The library is loaded from the system folder
+// by its full path on first use, never imported: a bthprops.cpl put beside the
+// program must not be the one that runs. Without it each call fails as
+// Windows' own does without a radio (nothing found, ERROR_PROC_NOT_FOUND).
+HANDLE BluetoothFindFirstRadio(const FindRadioParams* params, HANDLE* radio);
+BOOL BluetoothFindNextRadio(HANDLE find, HANDLE* radio);
+BOOL BluetoothFindRadioClose(HANDLE find);
+HANDLE BluetoothFindFirstDevice(const DeviceSearchParams* params, DeviceInfo* info);
+BOOL BluetoothFindNextDevice(HANDLE find, DeviceInfo* info);
+BOOL BluetoothFindDeviceClose(HANDLE find);
 
 // Owns one handle; Close is called once, for a handle that is not null.
 template <typename Close>
@@ -123,6 +123,19 @@ using RadioHandle = Owned<CloseKernelHandle>;
 using RadioFind = Owned<CloseRadioFind>;
 using DeviceFind = Owned<CloseDeviceFind>;
 using ServiceLookup = Owned<EndServiceLookup>;
+
+}  // namespace fernshade::win32::bth
+
+namespace fernshade::win32 {
+using bth::BluetoothFindDeviceClose;
+using bth::BluetoothFindFirstDevice;
+using bth::BluetoothFindFirstRadio;
+using bth::BluetoothFindNextDevice;
+using bth::BluetoothFindNextRadio;
+using bth::BluetoothFindRadioClose;
+}  // namespace fernshade::win32
+
+namespace fernshade::win32::bth {
 
 // Whether Windows lists at least one radio now. Cheap: the pager asks before
 // every page.

@@ -114,7 +114,7 @@ void FrmMain::load() {
     // 7: what a run that ended while locked switched is put back, exactly as it was.
     lockRestore_.get().restoreFromStore();
 
-    switch (hooks_.load(programFolder() + "\\dll\\keyblock.dll")) {  // 8, 9
+    switch (hooks_.load(programFolder() / L"dll" / L"keyblock.dll")) {  // 8, 9
     case KeyblockLibrary::LoadResult::NoLibrary: fail("Unable to load keyblock dll, Fernshade! terminates!");
     case KeyblockLibrary::LoadResult::NoEntryPoint: fail("Unable to find entry point, Fernshade! terminates!");
     case KeyblockLibrary::LoadResult::Loaded: break;

@@ -9,6 +9,7 @@
 #include "bluetooth/simulated_radio.h"
 #include "bluetooth/simulated_session.h"
 #include "engine/win32/program_parts.h"
+#include "ui/win32/win32_support.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ fernshade::win32::SideActionsShell waitingShell(const fernshade::SimWorldReader&
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    fernshade::win32::loadLibrariesFromSystemFolderOnly();
     static const fernshade::SimWorldReader world =
         fernshade::SimWorldReader::fromEnvironment(fernshade::stderrWarningSink());
     fernshade::win32::ProgramParts parts;

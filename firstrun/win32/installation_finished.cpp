@@ -10,7 +10,7 @@ enum ControlId : int { lbEx = 1001, chReadMe = 1002, cmdFinished = 1003 };
 
 class FrmEnd final : public ModalDialog {
 public:
-    FrmEnd(HWND owner, std::string helpPath, HelpFileOpener& help)
+    FrmEnd(HWND owner, fs::path helpPath, HelpFileOpener& help)
         : owner_(owner), helpPath_(std::move(helpPath)), help_(help) {}
 
     void show() { runModal(owner_, DialogBorder::FixedSingle, 6420, 4650); }
@@ -42,7 +42,7 @@ private:
     }
 
     HWND owner_;
-    std::string helpPath_;
+    fs::path helpPath_;
     HelpFileOpener& help_;
     bool launchHelp_ = false;
     bool finished_ = false;
@@ -50,12 +50,12 @@ private:
 
 }  // namespace
 
-void showInstallationFinished(HWND owner, const std::string& programFolder, HelpFileOpener& help) {
+void showInstallationFinished(HWND owner, const fs::path& programFolder, HelpFileOpener& help) {
     FrmEnd window(owner, helpFilePath(programFolder), help);
     window.show();
 }
 
-void showInstallationFinished(HWND owner, const std::string& programFolder) {
+void showInstallationFinished(HWND owner, const fs::path& programFolder) {
     HtmlHelpOpener help;
     showInstallationFinished(owner, programFolder, help);
 }

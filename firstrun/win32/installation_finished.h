@@ -18,7 +18,7 @@ inline constexpr char kInstallationFinishedText[] =
 // Shows frmEnd modally until "Done" is pressed, its only way out. With
 // "Launch Help file!" ticked at that moment, programFolder\doc\Help_Fernshade.chm
 // is opened, owned by `owner`, which should outlive the help window.
-void showInstallationFinished(HWND owner, const std::string& programFolder);
-void showInstallationFinished(HWND owner, const std::string& programFolder, HelpFileOpener& help);
+void showInstallationFinished(HWND owner, const fs::path& programFolder);
+void showInstallationFinished(HWND owner, const fs::path& programFolder, HelpFileOpener& help);
 
 }  // namespace fernshade::win32

@@ -384,7 +384,7 @@ void CoverWindow::loadLockBackground() {
     screen_ = currentScreen();
     imgMain_.clear();
     if (imgMain_.hwnd()) ShowWindow(imgMain_.hwnd(), SW_HIDE);
-    const std::string path = background_.beginLoad(pictureFolder_);
+    const fs::path path = background_.beginLoad(pictureFolder_);
     const unsigned generation = ++pictureGeneration_;
     std::thread([handOver = handOver_, path, generation, window = frmMain_] {
         std::optional<PictureData> data = Picture::read(path);
@@ -471,7 +471,7 @@ void CoverWindow::hidePrompt() {
 
 // ---- imgMain(1) ----
 
-std::optional<TwipSize> CoverWindow::Surface::loadPicture(const std::string& path) {
+std::optional<TwipSize> CoverWindow::Surface::loadPicture(const fs::path& path) {
     const std::optional<HimetricSize> natural = cover_.imgMain_.load(path);
     if (!natural) return std::nullopt;
     return TwipSize{natural->width, natural->height};

@@ -78,7 +78,7 @@ public:
     void hidePrompt() override;
 
     // Where fernshade.jpg and fernshade_square.jpg lie; the program folder unless set.
-    void setPictureFolder(std::string folder) { pictureFolder_ = std::move(folder); }
+    void setPictureFolder(fs::path folder) { pictureFolder_ = std::move(folder); }
     // Tests shorten the prompt's time; the program keeps kPromptMilliseconds.
     void setPromptMilliseconds(UINT milliseconds) { promptMilliseconds_ = milliseconds; }
     UINT promptMilliseconds() const { return promptMilliseconds_; }
@@ -105,7 +105,7 @@ private:
     class Surface final : public PictureSurface {
     public:
         explicit Surface(CoverWindow& cover) : cover_(cover) {}
-        std::optional<TwipSize> loadPicture(const std::string& path) override;
+        std::optional<TwipSize> loadPicture(const fs::path& path) override;
         void setSize(TwipSize size) override;
         void moveTo(TwipPoint position) override;
         void setVisible(bool visible) override;
@@ -160,7 +160,7 @@ private:
     Surface surface_{*this};
     ClockRandom random_;
     CoverBackground background_{settings_, surface_, random_};
-    std::string pictureFolder_;
+    fs::path pictureFolder_;
     std::shared_ptr<PictureHandOver> handOver_ = std::make_shared<PictureHandOver>();
     unsigned pictureGeneration_ = 0;
     bool pictureLoading_ = false;

@@ -13,8 +13,8 @@ KeyblockLibrary* hookThreadOwner = nullptr;
 
 KeyblockLibrary::~KeyblockLibrary() { release(); }
 
-KeyblockLibrary::LoadResult KeyblockLibrary::load(const std::string& path) {
-    library_.reset(LoadLibraryA(path.c_str()));
+KeyblockLibrary::LoadResult KeyblockLibrary::load(const fs::path& path) {
+    library_.reset(LoadLibraryW(path.c_str()));
     if (!library_) return LoadResult::NoLibrary;
     keyProc_ = entry<HOOKPROC>("KeyProc");
     mouseProc_ = entry<HOOKPROC>("MouseProc");

@@ -29,7 +29,7 @@ public:
     KeyblockLibrary(const KeyblockLibrary&) = delete;
     KeyblockLibrary& operator=(const KeyblockLibrary&) = delete;
 
-    LoadResult load(const std::string& path);
+    LoadResult load(const fs::path& path);
     // Starts the hook thread, which installs WH_KEYBOARD_LL and WH_MOUSE for
     // every thread and tells the library where to send its notifications;
     // returns once both are in place.

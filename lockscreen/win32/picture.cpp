@@ -13,9 +13,10 @@ namespace {
 using OwnedFile = Owned<HANDLE, CloseHandle>;
 
 // The whole file in movable global memory, as OleLoadPicture's stream wants it.
-// The path is in the ANSI code page, like every path the program stores.
-OwnedGlobal readWholeFile(const std::string& path) {
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+// The path is wide: the program's own pictures may lie in a folder the ANSI
+// code page cannot spell.
+OwnedGlobal readWholeFile(const fs::path& path) {
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return {};
     const OwnedFile file(handle);
@@ -182,7 +183,7 @@ void Picture::clear() {
     if (hwnd()) InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
-std::optional<PictureData> Picture::read(const std::string& path) {
+std::optional<PictureData> Picture::read(const fs::path& path) {
     OwnedGlobal memory = readWholeFile(path);
     if (!memory) return std::nullopt;
     const auto size = static_cast<DWORD>(GlobalSize(memory.get()));
@@ -203,7 +204,7 @@ std::optional<PictureData> Picture::read(const std::string& path) {
     return data;
 }
 
-std::optional<HimetricSize> Picture::load(const std::string& path) {
+std::optional<HimetricSize> Picture::load(const fs::path& path) {
     std::optional<PictureData> data = read(path);
     if (!data) {
         clear();

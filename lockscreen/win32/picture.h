@@ -67,12 +67,12 @@ public:
     bool create(HWND parent);
     // Reads and decodes a picture file on the calling thread. Nothing when it
     // is missing, unreadable, too large or not a picture.
-    static std::optional<PictureData> read(const std::string& path);
+    static std::optional<PictureData> read(const fs::path& path);
     // Replaces the picture with one read before. On any failure the control
     // is left empty and nothing is returned.
     std::optional<HimetricSize> adopt(PictureData data);
     // read and adopt at once.
-    std::optional<HimetricSize> load(const std::string& path);
+    std::optional<HimetricSize> load(const fs::path& path);
     void clear();
     bool hasPicture() const { return picture_ || pixels_; }
 

@@ -6,6 +6,8 @@
 
 #include <thread>
 
+#include "ui/win32/win32_support.h"
+
 // mmsystem.h names a function PlaySound by macro; the setting has that name too.
 #undef PlaySound
 
@@ -16,12 +18,27 @@ namespace {
 constexpr LPARAM kMonitorOff = 2;
 constexpr LPARAM kMonitorOn = -1;
 
+using SndPlaySoundFn = BOOL(WINAPI*)(LPCSTR, UINT);
+
+// winmm.dll of the system folder, loaded at the first sound and kept; never
+// one that lies beside the program.
+void playSoundFile(const std::string& path) {
+    static const SndPlaySoundFn play = [] {
+        const HMODULE winmm = LoadLibraryW(systemFile(L"winmm.dll").c_str());
+        return winmm ? reinterpret_cast<SndPlaySoundFn>(
+                           reinterpret_cast<void (*)()>(GetProcAddress(winmm, "sndPlaySoundA")))
+                     : nullptr;
+    }();
+    if (play) play(path.c_str(), SND_ASYNC);
+}
+
 }  // namespace
 
 SideActionsShell SideActionsShell::windows() {
     SideActionsShell shell;
     // Returns at once; a missing file is Windows' business, not ours.
-    shell.playSound = [](const std::string& path) { sndPlaySoundA(path.c_str(), SND_ASYNC); };
+    // The path is the stored ANSI text of Sound.log.
+    shell.playSound = [](const std::string& path) { playSoundFile(path); };
     shell.open = [](const std::string& file, const std::string& params, const std::string& folder) {
         const HINSTANCE result = ShellExecuteA(GetDesktopWindow(), "Open", file.c_str(), params.c_str(),
                                                folder.c_str(), SW_SHOWNORMAL);

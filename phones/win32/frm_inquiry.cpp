@@ -152,6 +152,13 @@ INT_PTR FrmInquiry::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         model_.timerTick();
         return TRUE;
     }
+    // Without a close box the window still meets Alt+F4, SC_CLOSE and a
+    // WM_CLOSE from another program. Destroyed, it would leave the marks of
+    // this visit unsettled; each of them is Cancel instead.
+    if (message == WM_CLOSE) {
+        if (IsWindowVisible(hwnd())) model_.cancelClick();
+        return TRUE;
+    }
     return PersistentDialog::handle(message, wParam, lParam);
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "security/password_text.h"
 #include "settings/password_change.h"
 #include "ui/win32/open_file_dialog.h"
 #include "ui/win32/resource_ids.h"
@@ -27,7 +28,8 @@ constexpr std::int32_t kLabelLeft = 840;
 constexpr std::int32_t kSliderWidth = 3615;
 
 constexpr char kImageFilter[] = "Images *.jpg *.jpeg *.bmp *.gif *.ico|*.jpg;*.jpeg;*.bmp;*.gif;*.ico|";
-constexpr char kSoundFilter[] = "Sound *.wav|";
+// Only .wav plays; "All files" second, as Windows programs offer it.
+constexpr char kSoundFilter[] = "Sound (*.wav)|*.wav|All files (*.*)|*.*|";
 
 enum class Page : int { FindPhone = 0, PhoneSettings, LockScreen, SecuritySettings, Other };
 
@@ -299,7 +301,13 @@ void FrmSettings::onCreate() {
     enable(id(C::cmdApply), false);
 }
 
-void FrmSettings::onLoad() { model_.load(); }
+void FrmSettings::onLoad() {
+    // The password boxes take what the cover's box takes, so that a password
+    // set here can always be typed there.
+    for (C box : {C::txtOldPassword, C::txtNewPassword, C::txtConfirmNewPassword})
+        SendMessageA(item(id(box)), EM_LIMITTEXT, kMaxPasswordLength, 0);
+    model_.load();
+}
 
 void FrmSettings::onActivate() { model_.activate(state_.colFavorites.size(), state_.radioFound); }
 
@@ -363,7 +371,7 @@ void FrmSettings::onCommand(int controlId, int notification) {
         if (state_.openLog) state_.openLog();
         break;
     case C::cmdHelp: help_.openHelp(hwnd(), helpFilePath(state_.programFolder)); break;
-    case C::cmdOptHelp: help_.openHelp(hwnd(), helpFilePath(state_.programFolder) + kOptimizeHelpTopic); break;
+    case C::cmdOptHelp: help_.openHelp(hwnd(), helpFilePath(state_.programFolder, kOptimizeHelpTopic)); break;
     case C::Command3: openMakerPage(kProductPageAddress); break;
     case C::Command2: openMakerPage(kForumAddress); break;
     default: break;
@@ -442,7 +450,7 @@ void FrmSettings::clearPasswordBoxes() {
 
 void FrmSettings::openMakerPage(const std::string& address) {
     if (address.rfind("::/", 0) == 0) {
-        help_.openHelp(hwnd(), helpFilePath(state_.programFolder) + address);
+        help_.openHelp(hwnd(), helpFilePath(state_.programFolder, address));
         return;
     }
     ShellExecuteA(hwnd(), nullptr, address.c_str(), nullptr, "c:\\", SW_SHOWNORMAL);

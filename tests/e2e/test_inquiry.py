@@ -340,6 +340,53 @@ class PhoneSearchTest(PhoneSearchTestCase):
         self.assert_running()
 
 
+    def test_alt_f4_and_close_requests_are_cancel(self):
+        """The dialog has no close box, but Alt+F4 from the keyboard and WM_CLOSE or SC_CLOSE from
+        another program still reach it: each is Cancel, so no change of the visit is half made."""
+        self.start(devices=[ANNA, DORA], extra=["discover 300"],
+                   favorites=favorites_text((BERT[0], "MISCELLANEOUS", "Unknown Name "),
+                                            (CARL[0], "AUDIO", "Carl's headset")))
+        before = self.favorites_file()
+        self.open_settings()
+        self.assertEqual(self.phone_count(), " 2 phones selected")
+        def alt_f4_from_the_x_server(hwnd):
+            # Real key strokes from the X server, to the window it has focused (Wine moves the X
+            # focus to the dialog). openbox claims Alt+F4 itself on the root window, for windows
+            # of its own, which the program's are not: there the stroke would end. With Shift
+            # held too the stroke is not openbox's, and Windows closes a window on it as on Alt+F4.
+            self.xdotool("key", "shift+alt+F4")
+
+        closers = [
+            ("Alt+F4 typed on the X keyboard (Shift held against openbox)", alt_f4_from_the_x_server),
+            ("Alt+F4 typed through Windows' input (SendInput)", lambda hwnd: self.driver.keys("alt+f4")),
+            ("WM_CLOSE from another program", lambda hwnd: self.driver.call("post", "--hwnd", hwnd, "--msg", 0x10)),
+            ("SC_CLOSE from another program",
+             lambda hwnd: self.driver.call("post", "--hwnd", hwnd, "--msg", 0x112, "--wparam", 0xF060)),
+        ]
+        for what, close in closers:
+            with self.subTest(what):
+                self.open_phone_search()
+                # Each opening lists the phones of the file again and searches afresh.
+                self.assertEqual(self.chosen_addresses(), [BERT[0], CARL[0]], what)
+                self.wait_status(DONE)
+                self.remove(CARL[0])
+                self.add(ANNA[0])
+                self.wait_chosen([BERT[0], ANNA[0]])
+                close(self.dialog["hwnd"])
+                try:
+                    wait_for(lambda: not self.program_dialogs("Inquiry..."), 5, "the dialog to go after " + what)
+                except AssertionError:
+                    self.press("Cancel")  # so that the next way is tried on a closed dialog
+                    raise
+                hidden = self.driver.windows(hwnd=self.dialog["hwnd"])
+                self.assertEqual(len(hidden), 1, "hidden, not destroyed, by " + what)
+                self.assertEqual(self.favorites_file(), before, what)
+                self.assertEqual(self.phone_count(), " 2 phones selected", what)
+        # The settings window is still there and closes as ever.
+        self.close_settings()
+        self.assert_running()
+
+
 class ChosenPhoneTest(PhoneSearchTestCase):
 
     def test_a_phone_chosen_in_the_dialog_locks_and_unlocks(self):

@@ -15,7 +15,7 @@ import shutil
 import subprocess
 import unittest
 
-from harness import pe_is_64bit, run, settings_record, wait_for, wine_env
+from harness import DIALOG_CLASS, MESSAGE_TITLE, pe_is_64bit, run, settings_record, wait_for, wine_env
 from tray_support import CHOSEN, FALLBACK_PASSWORD, PHONE_AWAY, PHONE_HERE, TrayTestCase
 
 INSTALLER = os.environ.get("FERNSHADE_E2E_INSTALLER", "")
@@ -35,6 +35,7 @@ POLICY_VALUES = [
 SHIPPED_FILES = {"fernshade.exe", "dll/keyblock.dll", "fernshade.jpg", "fernshade_square.jpg",
                  "doc/Help_Fernshade.chm", "uninstall.exe"}
 SHORTCUT_NAME = "Bluetooth PC Fernshade!.lnk"
+HELP_WINDOW_CLASS = "HH Parent"  # the window of HTML Help
 EXIT_PROGRAM_RUNNING = 2
 # Data of a user who has used the program for a while: every file it keeps, and its password.
 USER_FILES = {
@@ -218,6 +219,61 @@ class InstallTest(ShippingTestCase):
         self.assertFalse(os.path.exists(self.install_dir))
         self.assertEqual(reg_values(self.prefix, RUN_KEY).get(RUN_VALUE), '"%s\\fernshade.exe"' % chosen)
         self.assertEqual(self.prefix.reg_query(UNINSTALL_KEY, "InstallLocation"), chosen)
+
+
+class FolderOutsideTheCodePageTest(ShippingTestCase):
+    """An English Windows whose user has a Cyrillic name: the profile, and with it the default
+    install folder and the data folder, lie in folders that the ANSI code page (1252) cannot
+    spell. A narrow path comes back with '?' there, which names nothing."""
+
+    PROFILE = "C:\\users\\\u0416\u0430\u043d\u043d\u0430"  # Жанна
+    # No blank: Wine would quote the argument, and Setup reads /D= only unquoted.
+    FOLDER = PROFILE + "\\Programs\\Fernshade-\u0416"            # Fernshade-Ж
+
+    def test_setup_into_a_folder_named_with_zhe_and_the_program_works_there(self):
+        # English: the ANSI code page is 1252. Unix names are UTF-8, so Wine reads "Ж" on them.
+        self.prefix.env.update({"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"})
+        self.assertEqual(self.run_setup("/S", "/D=" + self.FOLDER), 0)
+        folder = self.prefix.unix_path(self.FOLDER)
+        self.assertEqual(files_under(folder), SHIPPED_FILES)
+        # Over the simulated radio; every other file is the one Setup put there.
+        exe = os.path.join(folder, "fernshade.exe")
+        shutil.copyfile(os.path.join(self.dist, "fernshade-sim.exe"), exe)
+        appdata = self.PROFILE + "\\AppData\\Roaming"
+        self.data_folder = os.path.join(self.prefix.unix_path(appdata), "Bluetooth PC Fernshade")
+        self.doc_folder = os.path.join(self.data_folder, "doc")
+        self.make_data_folder(settings=settings_record(LockTimePhone=0, UnlockTimePhone=0), favorites=CHOSEN)
+        self.set_world(PHONE_HERE)
+        # The profile's folders as Windows gives them to each new process of the user.
+        self.prefix.reg_set(r"HKCU\Volatile Environment", "APPDATA", appdata)
+        self.start_exe(exe, {"FERNSHADE_SIMWORLD": self.world_path, "FERNSHADE_SIMTRACE": self.trace_path})
+        # keyblock.dll is found: no "Unable to load keyblock dll", the program runs.
+        self.wait_main_window(timeout=25)
+        self.wait_tray_icon()
+        self.assertEqual(self.count_log("FERNSHADE! STARTED"), 1, "the log is in the profile's data folder")
+
+        self.set_world(PHONE_AWAY)
+        self.wait_log_line("COMPUTER LOCKED", timeout=20)
+        wait_for(lambda: (self.main_window() or {}).get("visible"), 5, "the cover to show")
+        self.set_world(PHONE_HERE)
+        self.wait_log_line("COMPUTER UNLOCKED", timeout=15)
+        wait_for(lambda: not (self.main_window() or {}).get("visible"), 5, "the cover to go")
+
+        # The help file opens from the settings window's page "Other", where it opens.
+        self.assertTrue(self.driver.tray_menu(pick="&Settings..."), "could not choose Settings...")
+        settings = wait_for(lambda: [w for w in self.driver.windows(visible=True, title=MESSAGE_TITLE,
+                                                                    **{"class": DIALOG_CLASS})
+                                     if any(c["class"] == "SysTabControl32"
+                                            for c in self.driver.children(hwnd=w["hwnd"]) or [])],
+                            10, "the settings window")[0]
+        opens = sorted([c for c in self.driver.children(hwnd=settings["hwnd"]) or []
+                        if c["title"] == "Open" and c["visible"]], key=lambda c: c["rect"][1])
+        self.assertEqual(len(opens), 2, "Open for the log and for the help file")
+        left, top, right, bottom = opens[1]["rect"]
+        self.assertTrue(self.driver.call("mouse", "click", (left + right) // 2, (top + bottom) // 2)[0])
+        wait_for(lambda: self.driver.windows(visible=True, **{"class": HELP_WINDOW_CLASS}), 20,
+                 "the help window")
+        self.assert_running()
 
 
 class UninstallTest(ShippingTestCase):

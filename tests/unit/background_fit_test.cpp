@@ -77,11 +77,11 @@ TEST(BackgroundFit, ImageFilesByTheirExtension) {
 }
 
 TEST(BackgroundFit, PictureFileByBackgroundSetting) {
-    EXPECT_EQ(backgroundPicturePath(0, "C:\\Fernshade", "D:\\me.bmp"), "C:\\Fernshade\\fernshade.jpg");
-    EXPECT_EQ(backgroundPicturePath(1, "C:\\Fernshade", "D:\\me.bmp"), "C:\\Fernshade\\fernshade_square.jpg");
-    EXPECT_EQ(backgroundPicturePath(2, "C:\\Fernshade", "D:\\me.bmp"), "D:\\me.bmp");
-    EXPECT_EQ(backgroundPicturePath(-3, "C:\\Fernshade", "D:\\me.bmp"), "D:\\me.bmp");
-    EXPECT_EQ(backgroundPicturePath(99, "C:\\Fernshade", ""), "");
+    EXPECT_EQ(backgroundPicturePath(0, "C:\\Fernshade", "D:\\me.bmp").string(), "C:\\Fernshade\\fernshade.jpg");
+    EXPECT_EQ(backgroundPicturePath(1, "C:\\Fernshade", "D:\\me.bmp").string(), "C:\\Fernshade\\fernshade_square.jpg");
+    EXPECT_EQ(backgroundPicturePath(2, "C:\\Fernshade", "D:\\me.bmp").string(), "D:\\me.bmp");
+    EXPECT_EQ(backgroundPicturePath(-3, "C:\\Fernshade", "D:\\me.bmp").string(), "D:\\me.bmp");
+    EXPECT_EQ(backgroundPicturePath(99, "C:\\Fernshade", "").string(), "");
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ public:
     std::map<std::string, TwipSize> files;  // what can be loaded
     std::vector<std::string> calls;
 
-    std::optional<TwipSize> loadPicture(const std::string& path) override {
+    std::optional<TwipSize> loadPicture(const fs::path& picture) override {
+        const std::string path = picture.string();
         calls.push_back("load " + path);
         auto it = files.find(path);
         if (it == files.end()) return std::nullopt;

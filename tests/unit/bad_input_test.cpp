@@ -118,6 +118,7 @@ TEST_F(BadInput, ARecordWithEveryFieldAtItsExtremes) {
 
 TEST_F(BadInput, SideFilesWithoutALineEndWithBinaryBytesOrA100KilobyteLine) {
     const std::string hundredKb(100 * 1024, 'x');
+    const std::string longest(kSideFileLineLimit, 'x');
     struct Case {
         const char* what;
         std::string content;
@@ -126,7 +127,10 @@ TEST_F(BadInput, SideFilesWithoutALineEndWithBinaryBytesOrA100KilobyteLine) {
     const Case cases[] = {
         {"no line end", "  C:\\sounds\\lock.wav ", "C:\\sounds\\lock.wav"},
         {"binary bytes", std::string("\x00\xff\x01 a\x1b\x7f", 7) + "\r\nsecond", std::string("\x00\xff\x01 a\x1b\x7f", 7)},
-        {"a 100 KB line", hundredKb + "\r\n", hundredKb},
+        // Beyond the reader's limit the file reads as one that cannot be read.
+        {"a 100 KB line", hundredKb + "\r\n", ""},
+        {"a line as long as the limit", longest + "\r\n" + hundredKb, longest},
+        {"one byte beyond the limit", longest + "x", ""},
         {"only a line feed", "\n", "\n"},
         {"nothing", "", ""},
     };
@@ -179,6 +183,54 @@ TEST_F(BadInput, FavoritesWithJunkDuplicatesTenThousandLinesOrNoFinalLineEnd) {
     NoMessages port;
     readFavorites(path, favorites, port);
     EXPECT_EQ(favorites.size(), 2u);
+}
+
+// A file of gigabytes, as a disk error or a copy gone wrong leaves it: made
+// sparse, so the test costs no disk. Each reader answers at once with its own
+// error path and reads no more than its limit.
+TEST_F(BadInput, FilesOfGigabytesAreTheirReadersErrorNotTheProgramsEnd) {
+    constexpr std::uintmax_t kThreeGigabytes = std::uintmax_t{3} << 30;
+    const std::string phone = "00:1A:7D:DA:71:13,PHONE,Anna's phone\r\n";
+
+    const fs::path favoritesPath = folder_.favoritesPath();
+    store(favoritesPath, phone);
+    fs::resize_file(favoritesPath, kThreeGigabytes);
+    FavoriteCollection favorites;
+    NoMessages port;
+    readFavorites(favoritesPath, favorites, port);
+    EXPECT_EQ(favorites.size(), 0u);
+    EXPECT_EQ(port.messages, std::vector<std::string>{kFavoritesReadError});
+    EXPECT_FALSE(removeFavoriteLine(favoritesPath, "00:1A:7D:DA:71:13")) << "not rewritten from a part of it";
+    EXPECT_EQ(fs::file_size(favoritesPath), kThreeGigabytes) << "nothing written";
+
+    const fs::path soundPath = folder_.sideFilePath(SideFile::Sound);
+    store(soundPath, "");
+    fs::resize_file(soundPath, kThreeGigabytes);
+    EXPECT_EQ(readSideFile(folder_, SideFile::Sound), "");
+    // Its first line is all that counts: junk after it is never read.
+    store(soundPath, "C:\\sounds\\lock.wav\r\n");
+    fs::resize_file(soundPath, kThreeGigabytes);
+    EXPECT_EQ(readSideFile(folder_, SideFile::Sound), "C:\\sounds\\lock.wav");
+}
+
+TEST_F(BadInput, FavoritesUpToTheLimitAreReadAndOneByteMoreIsNot) {
+    const std::string phone = "00:1A:7D:DA:71:13,PHONE,Anna's phone\r\n";
+    std::string atLimit = phone;
+    atLimit.resize(kFavoritesFileLimit, ' ');  // blank lines after the phone
+    struct Case {
+        const char* what;
+        std::string content;
+        std::size_t records;
+    };
+    for (const Case& c : {Case{"1 MB", atLimit, 1}, Case{"1 MB and a byte", atLimit + " ", 0}}) {
+        SCOPED_TRACE(c.what);
+        store(folder_.favoritesPath(), c.content);
+        FavoriteCollection favorites;
+        NoMessages port;
+        readFavorites(folder_.favoritesPath(), favorites, port);
+        EXPECT_EQ(favorites.size(), c.records);
+        EXPECT_EQ(port.messages.size(), c.records == 0 ? 1u : 0u);
+    }
 }
 
 TEST_F(BadInput, AFullDiskLosesNothingThatWasStoredBefore) {

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "security/password_text.h"
 #include "settings/list_number.h"
 #include "settings/password_change.h"
 #include "settings/settings_dialog.h"
@@ -241,7 +242,12 @@ TEST_F(SettingsDialog, AStoredValueThatDoesNotFitItsControlTakesTheWayBack) {
         EXPECT_EQ(fresh.texts[C::cmbLogonSecurity], " 4") << c.name;
         EXPECT_TRUE(fresh.options[C::opBack4]) << c.name;
         EXPECT_EQ(fresh.checks[C::chOptimize], 1) << c.name;
-        EXPECT_EQ(fresh.texts[C::txtLock], "previous") << c.name << ": left as it was";
+        // The boxes OK stores as they stand show the stored texts on this way too.
+        EXPECT_EQ(fresh.texts[C::txtLock], "notepad.exe") << c.name;
+        EXPECT_EQ(fresh.texts[C::txtUnlock], "calc.exe") << c.name;
+        EXPECT_EQ(fresh.texts[C::txtSoundPath], "C:\\sounds\\bell.wav") << c.name;
+        EXPECT_EQ(dialog.working.tempSoundPath, "C:\\sounds\\bell.wav") << c.name;
+        EXPECT_FALSE(fresh.enabled[C::txtSoundPath]) << c.name << ": sound off";
         EXPECT_FALSE(fresh.enabled[C::cmdApply]) << c.name;
         EXPECT_EQ(dialog.working.tempLockInactivityPhone, spoilt.LockInactivityPhone) << c.name;
     }
@@ -252,6 +258,62 @@ TEST_F(SettingsDialog, AStoredValueThatDoesNotFitItsControlTakesTheWayBack) {
     SettingsDialogModel dialog(spoilt, fresh);
     dialog.activate(0, false);
     EXPECT_EQ(fresh.texts[C::fraSelectedPhones], kInquiryNotSupported);
+}
+
+TEST_F(SettingsDialog, OkAfterTheWayBackStoresBackWhatWasStored) {
+    struct Case {
+        const char* name;
+        void (*spoil)(Settings&);
+        // What the apply's own checks correct, on the way back as on any other.
+        void (*corrected)(SettingsRecord&);
+    };
+    auto none = [](SettingsRecord&) {};
+    const Case cases[] = {
+        {"slider above 10", [](Settings& s) { s.LockTimePhone = 11; }, none},
+        {"slider below 0", [](Settings& s) { s.UnlockTimePhone = -1; }, none},
+        {"check box 3", [](Settings& s) { s.DefaultLogoff = 3; }, none},
+        {"check box -1", [](Settings& s) { s.TurnOffMonitor = -1; }, none},
+        {"sound switch 7", [](Settings& s) { s.PlaySound = 7; }, none},
+        {"schedule switch 9", [](Settings& s) { s.ScheduleLock = 9; }, none},
+        {"negative minutes", [](Settings& s) { s.LockInactivityPhone = -4; },
+         [](SettingsRecord& r) { r.LockInactivityPhone = 1; }},
+    };
+    for (const Case& c : cases) {
+        Settings kept = storedSettings();
+        kept.PlaySound = 1;
+        c.spoil(kept);
+        ASSERT_TRUE(writeSettingsRecord(folder_.settingsPath(), kept));
+        for (auto [file, text] : {std::pair{SideFile::Sound, kept.SoundPath},
+                                  std::pair{SideFile::ActionLock, kept.ActionLock},
+                                  std::pair{SideFile::ActionUnlock, kept.ActionUnlock},
+                                  std::pair{SideFile::Background, kept.BackgroundPath}}) {
+            ASSERT_TRUE(writeSideFile(folder_, file, text));
+        }
+        SettingsRecord expected = storedRecord();
+        c.corrected(expected);
+        const std::string sideFilesBefore = stored(SideFile::Sound) + stored(SideFile::ActionLock) +
+                                            stored(SideFile::ActionUnlock) + stored(SideFile::Background);
+
+        // Loaded as at start-up, shown in a window opened for the first time, and OK.
+        Settings loaded;
+        copyRecordFields(storedRecord(), loaded);
+        loaded.SoundPath = readSideFile(folder_, SideFile::Sound);
+        loaded.ActionLock = readSideFile(folder_, SideFile::ActionLock);
+        loaded.ActionUnlock = readSideFile(folder_, SideFile::ActionUnlock);
+        loaded.BackgroundPath = readSideFile(folder_, SideFile::Background);
+        RecordingView window;
+        SettingsDialogModel dialog(loaded, window);
+        dialog.load();
+        dialog.activate(1, true);
+        ASSERT_TRUE(dialog.applySettings(folder_).saved()) << c.name;
+
+        EXPECT_EQ(storedRecord(), expected) << c.name;
+        EXPECT_EQ(stored(SideFile::Sound) + stored(SideFile::ActionLock) + stored(SideFile::ActionUnlock) +
+                      stored(SideFile::Background),
+                  sideFilesBefore)
+            << c.name;
+        EXPECT_EQ(loaded.ActionLock, "notepad.exe") << c.name;
+    }
 }
 
 TEST_F(SettingsDialog, TheWayBackItselfNeverFails) {
@@ -446,6 +508,7 @@ struct Passwords {
 };
 
 TEST(PasswordChange, EachRefusalHasItsMessageAndStoresNothing) {
+    const std::string kTooLong(kMaxPasswordLength + 1, 'x');
     struct Case {
         const char* old;
         const char* fresh;
@@ -463,6 +526,10 @@ TEST(PasswordChange, EachRefusalHasItsMessageAndStoresNothing) {
         {"tulip", "", "new", kIncorrectNewPasswordChange},
         {"tulip", "new", "New", kNewPasswordsNotEqual},
         {"tulip", "new", "new ", kNewPasswordsNotEqual},
+        // One more than the cover's password box takes, in either box.
+        {"tulip", kTooLong.c_str(), kTooLong.c_str(), kNewPasswordTooLong},
+        {"tulip", kTooLong.c_str(), "new", kNewPasswordTooLong},
+        {"tulip", "new", kTooLong.c_str(), kNewPasswordTooLong},
     };
     for (const Case& c : cases) {
         Passwords passwords;
@@ -472,6 +539,14 @@ TEST(PasswordChange, EachRefusalHasItsMessageAndStoresNothing) {
         EXPECT_FALSE(answer.changed);
         EXPECT_EQ(passwords.current, "tulip");
     }
+}
+
+TEST(PasswordChange, APasswordAsLongAsTheCoverTakesIsSet) {
+    Passwords passwords;
+    const std::string longest(kMaxPasswordLength, 'x');
+    const PasswordChangeAnswer answer = changePassword("tulip", longest, longest, passwords.check(), passwords.saver());
+    EXPECT_EQ(answer.message, kPasswordChangedMessage);
+    EXPECT_EQ(passwords.current, longest);
 }
 
 TEST(PasswordChange, ASecondChangeNeedsTheNewPassword) {

@@ -3,7 +3,9 @@
 
 #include <windows.h>
 
-#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
 
 namespace fernshade::win32 {
 
@@ -12,17 +14,19 @@ class HelpFileOpener {
 public:
     virtual ~HelpFileOpener() = default;
     // `path` is the file, optionally followed by "::/topic.htm".
-    virtual void openHelp(HWND owner, const std::string& path) = 0;
+    virtual void openHelp(HWND owner, const fs::path& path) = 0;
 };
 
-// HTML Help from hhctrl.ocx, loaded on first use. A missing file or a missing
-// hhctrl.ocx opens nothing and says nothing.
+// HTML Help from hhctrl.ocx of the system folder, loaded on first use, and
+// given the wide path. A missing file or a missing hhctrl.ocx opens nothing
+// and says nothing.
 class HtmlHelpOpener final : public HelpFileOpener {
 public:
-    void openHelp(HWND owner, const std::string& path) override;
+    void openHelp(HWND owner, const fs::path& path) override;
 };
 
-// The help file beside the program: programFolder\doc\Help_Fernshade.chm.
-std::string helpFilePath(const std::string& programFolder);
+// The help file beside the program, programFolder\doc\Help_Fernshade.chm,
+// followed by `topic` ("::/topic.htm") when one is given.
+fs::path helpFilePath(const fs::path& programFolder, std::string_view topic = {});
 
 }  // namespace fernshade::win32

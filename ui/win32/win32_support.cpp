@@ -29,18 +29,36 @@ void pumpingWait(DWORD milliseconds) {
     if (quitSeen) PostQuitMessage(quitCode);
 }
 
-std::string programFolder() {
-    std::vector<char> buffer(MAX_PATH);
+fs::path programFolder() {
+    std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
-        const DWORD length = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0) return ".";
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) return fs::path(L".");
         if (length < buffer.size()) {
-            std::string path(buffer.data(), length);
-            const auto slash = path.find_last_of("\\/");
-            return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+            std::wstring path(buffer.data(), length);
+            const auto slash = path.find_last_of(L"\\/");
+            return fs::path(slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash));
         }
         buffer.resize(buffer.size() * 2);
     }
+}
+
+fs::path systemFile(const wchar_t* name) {
+    wchar_t folder[MAX_PATH] = {};
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return {};
+    return fs::path(std::wstring(folder, length)) / fs::path(name);
+}
+
+void loadLibrariesFromSystemFolderOnly() {
+    constexpr DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
+    // Looked up, not imported: Windows 7 without its update KB2533623 lacks it.
+    using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+    const auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFn>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
+    if (setDefault) setDefault(kSearchSystem32);
+    // Where it is missing, at least the current folder leaves the search.
+    SetDllDirectoryW(L"");
 }
 
 int showMessage(HWND owner, const std::string& text, UINT flags) {

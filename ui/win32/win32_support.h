@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/file_system.h"
+
 namespace fernshade::win32 {
 
 inline constexpr char kMessageTitle[] = "Bluetooth PC Fernshade!";
@@ -48,8 +50,19 @@ using OwnedKey = Owned<HKEY, RegCloseKey>;
 // hook that stops answering). Timer messages are left in the queue.
 void pumpingWait(DWORD milliseconds);
 
-// The folder of the running program, without a trailing backslash.
-std::string programFolder();
+// The folder of the running program, without a trailing backslash. Wide, so
+// that a folder the ANSI code page cannot spell still names the right files.
+fs::path programFolder();
+
+// A file in the Windows system folder, by its full path: system libraries are
+// loaded from there only, never from beside the program. Empty when the
+// folder cannot be found, so that nothing is loaded in its place.
+fs::path systemFile(const wchar_t* name);
+
+// Called first thing: a library the program or a library it uses loads by
+// name alone is looked for in the system folder only, never beside the
+// program or in the current folder, where anyone could have put one.
+void loadLibrariesFromSystemFolderOnly();
 
 // A modal box titled with the program's title.
 int showMessage(HWND owner, const std::string& text, UINT flags = MB_OK);

@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -15,7 +16,9 @@
 #include <vector>
 
 #include "dialog_driver.h"
+#include "security/password_text.h"
 #include "settings/password_change.h"
+#include "settings/settings_record.h"
 #include "settings/side_files.h"
 
 namespace fernshade::testing {
@@ -29,7 +32,7 @@ int id(C c) { return static_cast<int>(c); }
 
 class RecordingHelp final : public win32::HelpFileOpener {
 public:
-    void openHelp(HWND, const std::string& path) override { paths.push_back(path); }
+    void openHelp(HWND, const fernshade::fs::path& path) override { paths.push_back(path.string()); }
     std::vector<std::string> paths;
 };
 
@@ -69,7 +72,7 @@ protected:
     }
 
     FrmSettings& form() {
-        if (!form_) form_ = std::make_unique<FrmSettings>(state_, owner_, &help_, &files_);
+        if (!form_) form_ = std::make_unique<FrmSettings>(state_, owner_, &help_, realFileDialog_ ? nullptr : &files_);
         return *form_;
     }
 
@@ -133,6 +136,8 @@ protected:
     int searches_ = 0;
     RecordingHelp help_;
     ScriptedFiles files_;
+    bool realFileDialog_ = false;
+    DWORD uiThread_ = GetCurrentThreadId();
     HWND owner_ = nullptr;
     std::unique_ptr<FrmSettings> form_;
 };
@@ -233,10 +238,115 @@ TEST_F(FrmSettingsTest, BrowseFillsTheBoxAndACancelLeavesIt) {
     EXPECT_EQ(soundAfterChoice, "C:\\ring.wav");
     ASSERT_EQ(files_.filters.size(), 3u);
     EXPECT_EQ(files_.filters[0], "Images *.jpg *.jpeg *.bmp *.gif *.ico|*.jpg;*.jpeg;*.bmp;*.gif;*.ico|");
-    EXPECT_EQ(files_.filters[2], "Sound *.wav|");
+    EXPECT_EQ(files_.filters[2], "Sound (*.wav)|*.wav|All files (*.*)|*.*|");
     EXPECT_EQ(current_.BackgroundPath, "C:\\new.gif");
     EXPECT_EQ(readSideFile(folder_, SideFile::Background), "C:\\new.gif");
     EXPECT_EQ(readSideFile(folder_, SideFile::Sound), "C:\\ring.wav");
+}
+
+TEST_F(FrmSettingsTest, TheSoundBrowseOffersWaveFilesFirstAndAllFilesSecond) {
+    realFileDialog_ = true;
+    current_.PlaySound = 1;
+    std::vector<std::string> types;
+    run([&](DialogDriver&, HWND dialog) {
+        showPage(dialog, 2);
+        DialogDriver::click(control(dialog, C::cmdGetSound));
+        // The standard open-file dialog, owned by the settings window.
+        HWND open = testing::waitFor([&]() -> HWND {
+            for (HWND window : testing::topWindowsOf(uiThread_)) {
+                if (window != dialog && GetWindow(window, GW_OWNER) == dialog && IsWindowVisible(window)) return window;
+            }
+            return nullptr;
+        });
+        ASSERT_NE(open, nullptr);
+        HWND fileTypes = GetDlgItem(open, 0x470);  // cmb1, "Files of type"
+        ASSERT_NE(fileTypes, nullptr);
+        const auto count = SendMessageA(fileTypes, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            char text[128] = {};
+            SendMessageA(fileTypes, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            types.push_back(text);
+        }
+        types.push_back("selected: " + std::to_string(SendMessageA(fileTypes, CB_GETCURSEL, 0, 0)));
+        PostMessageA(open, WM_COMMAND, IDCANCEL, 0);
+        DialogDriver::waitGone(open);
+        DialogDriver::click(control(dialog, C::cmdCancel));
+    });
+    EXPECT_EQ(types, (std::vector<std::string>{"Sound (*.wav)", "All files (*.*)", "selected: 0"}));
+}
+
+TEST_F(FrmSettingsTest, OkAfterAStoredValueThatDoesNotFitKeepsEverything) {
+    struct Case {
+        const char* name;
+        void (*spoil)(Settings&);
+    };
+    const Case cases[] = {
+        {"slider position 11", [](Settings& s) { s.LockTimePhone = 11; }},
+        {"DefaultLogoff 3", [](Settings& s) { s.DefaultLogoff = 3; }},
+        {"TurnOffMonitor -1", [](Settings& s) { s.TurnOffMonitor = -1; }},
+        {"inactivity minutes -4", [](Settings& s) { s.LockInactivityPhone = -4; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings stored;
+        stored.LockInactivityPhone = 5;
+        stored.LogonAttempts = 3;
+        stored.PlaySound = 1;
+        stored.SoundPath = "C:\\sounds\\bell.wav";
+        stored.ActionLock = "lock.cmd /quiet";
+        stored.ActionUnlock = "unlock.cmd";
+        stored.Background = 2;
+        stored.BackgroundPath = "C:\\pictures\\sea.jpg";
+        c.spoil(stored);
+        ASSERT_TRUE(writeSettingsRecord(folder_.settingsPath(), stored));
+        for (SideFile file : {SideFile::Sound, SideFile::ActionLock, SideFile::ActionUnlock, SideFile::Background}) {
+            const std::string& text = file == SideFile::Sound        ? stored.SoundPath
+                                      : file == SideFile::ActionLock ? stored.ActionLock
+                                      : file == SideFile::ActionUnlock ? stored.ActionUnlock
+                                                                       : stored.BackgroundPath;
+            ASSERT_TRUE(writeSideFile(folder_, file, text));
+        }
+        auto bytes = [](const fernshade::fs::path& path) {
+            std::ifstream in(fs::path(path.native()), std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        };
+        auto everything = [&] {
+            std::string all = bytes(folder_.settingsPath());
+            for (SideFile file : {SideFile::Sound, SideFile::ActionLock, SideFile::ActionUnlock, SideFile::Background})
+                all += "|" + bytes(folder_.sideFilePath(file));
+            return all;
+        };
+        const std::string before = everything();
+
+        // As the program loads them, into a window made afresh.
+        SettingsRecord record{};
+        ASSERT_TRUE(readSettingsRecord(folder_.settingsPath(), record));
+        current_ = Settings{};
+        copyRecordFields(record, current_);
+        current_.SoundPath = readSideFile(folder_, SideFile::Sound);
+        current_.ActionLock = readSideFile(folder_, SideFile::ActionLock);
+        current_.ActionUnlock = readSideFile(folder_, SideFile::ActionUnlock);
+        current_.BackgroundPath = readSideFile(folder_, SideFile::Background);
+        form_.reset();
+        std::string lockBox;
+        run([&](DialogDriver&, HWND dialog) {
+            lockBox = textOf(control(dialog, C::txtLock));
+            DialogDriver::click(control(dialog, C::cmdOK));
+        });
+        EXPECT_EQ(lockBox, "lock.cmd /quiet");
+        std::string after = everything();
+        if (stored.LockInactivityPhone < 0) {
+            // Every apply turns negative minutes into 1; nothing else changes.
+            SettingsRecord corrected{};
+            ASSERT_TRUE(readSettingsRecord(folder_.settingsPath(), corrected));
+            EXPECT_EQ(corrected.LockInactivityPhone, 1);
+            corrected.LockInactivityPhone = -4;
+            EXPECT_EQ(corrected, record);
+            after = before.substr(0, kSettingsRecordSize) + after.substr(kSettingsRecordSize);
+        }
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(current_.ActionUnlock, "unlock.cmd");
+    }
 }
 
 TEST_F(FrmSettingsTest, PasswordChangeGivesItsFourMessagesAndEmptiesTheBoxes) {
@@ -274,6 +384,48 @@ TEST_F(FrmSettingsTest, PasswordChangeGivesItsFourMessagesAndEmptiesTheBoxes) {
     EXPECT_EQ(saved_, (std::vector<std::string>{"rose", "lily"}));
     EXPECT_EQ(password_.current, "lily") << "a failed save changes nothing";
     EXPECT_FALSE(applyTouched);
+}
+
+// Text put on the clipboard and pasted into an edit box, as Ctrl+V does.
+void paste(HWND edit, const std::string& text) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    ASSERT_NE(memory, nullptr);
+    std::memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
+    GlobalUnlock(memory);
+    SetClipboardData(CF_TEXT, memory);
+    CloseClipboard();
+    SendMessageA(edit, WM_PASTE, 0, 0);
+}
+
+TEST_F(FrmSettingsTest, APasswordLongerThanTheCoverTakesIsNeverSet) {
+    const std::string pasted(300, 'p');
+    const std::string coverTakes(kMaxPasswordLength, 'p');
+    std::vector<std::string> messages;
+    std::vector<std::size_t> lengths;
+    run([&](DialogDriver& driver, HWND dialog) {
+        showPage(dialog, 3);
+        // A paste is cut where the cover's box would cut it, in all three boxes.
+        for (C box : {C::txtOldPassword, C::txtNewPassword, C::txtConfirmNewPassword}) {
+            paste(control(dialog, box), pasted);
+            lengths.push_back(textOf(control(dialog, box)).size());
+        }
+        SetWindowTextA(control(dialog, C::txtOldPassword), "tulip");
+        DialogDriver::click(control(dialog, C::cmdSetPassword));
+        messages.push_back(driver.readAndClose(dialog).text);
+        // Text put into the boxes by another program passes no limit: it is refused.
+        SetWindowTextA(control(dialog, C::txtOldPassword), coverTakes.c_str());
+        SetWindowTextA(control(dialog, C::txtNewPassword), pasted.c_str());
+        SetWindowTextA(control(dialog, C::txtConfirmNewPassword), pasted.c_str());
+        DialogDriver::click(control(dialog, C::cmdSetPassword));
+        messages.push_back(driver.readAndClose(dialog).text);
+        DialogDriver::click(control(dialog, C::cmdCancel));
+    });
+    EXPECT_EQ(lengths, (std::vector<std::size_t>{kMaxPasswordLength, kMaxPasswordLength, kMaxPasswordLength}));
+    EXPECT_EQ(messages, (std::vector<std::string>{"Password changed", std::string(kNewPasswordTooLong)}));
+    EXPECT_EQ(saved_, std::vector<std::string>{coverTakes}) << "only what the cover's box can take back";
+    EXPECT_EQ(password_.current, coverTakes);
 }
 
 TEST_F(FrmSettingsTest, AddAndRemovePhonesTellsSearchesAndCounts) {

@@ -20,7 +20,7 @@ struct HelpCall {
 
 class RecordingHelp final : public HelpFileOpener {
 public:
-    void openHelp(HWND owner, const std::string& path) override { calls.push_back({owner, path}); }
+    void openHelp(HWND owner, const fernshade::fs::path& path) override { calls.push_back({owner, path.string()}); }
     std::vector<HelpCall> calls;
 };
 
