@@ -7,7 +7,7 @@ configure_file("${CMAKE_SOURCE_DIR}/resources/version.h.in" "${FERNSHADE_GENERAT
 include_directories("${FERNSHADE_GENERATED_DIR}")
 
 target_sources(keyblock PRIVATE "${CMAKE_SOURCE_DIR}/resources/keyblock.rc")
-foreach(target keyblock fernshade fernshade-sim)
+foreach(target keyblock fernshade fernshade-sim fernshade_win32)
     target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}/resources" "${FERNSHADE_GENERATED_DIR}")
 endforeach()
 
@@ -16,11 +16,13 @@ if(NOT FERNSHADE_CHMCMD)
     message(FATAL_ERROR "chmcmd (Debian package fp-utils) is needed to compile the help file")
 endif()
 file(GLOB help_sources CONFIGURE_DEPENDS
-    "${CMAKE_SOURCE_DIR}/help/*.htm" "${CMAKE_SOURCE_DIR}/help/*.css" "${CMAKE_SOURCE_DIR}/help/*.hh?")
+    "${CMAKE_SOURCE_DIR}/help/*.htm" "${CMAKE_SOURCE_DIR}/help/*.css" "${CMAKE_SOURCE_DIR}/help/*.hh?"
+    "${CMAKE_SOURCE_DIR}/help/*.png" "${CMAKE_SOURCE_DIR}/help/*.py")
 set(FERNSHADE_HELP_FILE "${FERNSHADE_DIST_DIR}/doc/Help_Fernshade.chm")
 add_custom_command(OUTPUT "${FERNSHADE_HELP_FILE}"
-    COMMAND bash "${CMAKE_SOURCE_DIR}/help/compile.sh" "${FERNSHADE_HELP_FILE}"
-    DEPENDS ${help_sources} "${CMAKE_SOURCE_DIR}/help/compile.sh"
+    COMMAND bash "${CMAKE_SOURCE_DIR}/help/compile.sh" "${FERNSHADE_HELP_FILE}" "${PROJECT_VERSION}"
+            "${CMAKE_SOURCE_DIR}/bluetooth/PRESENCE.md"
+    DEPENDS ${help_sources} "${CMAKE_SOURCE_DIR}/help/compile.sh" "${CMAKE_SOURCE_DIR}/bluetooth/PRESENCE.md"
     COMMENT "Compiling the help file")
 add_custom_target(help_file ALL DEPENDS "${FERNSHADE_HELP_FILE}")
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "fernshade_version.h"
 #include "settings/password_change.h"
 #include "ui/win32/open_file_dialog.h"
 #include "ui/win32/resource_ids.h"
@@ -28,6 +29,8 @@ constexpr std::int32_t kSliderWidth = 3615;
 
 constexpr char kImageFilter[] = "Images *.jpg *.jpeg *.bmp *.gif *.ico|*.jpg;*.jpeg;*.bmp;*.gif;*.ico|";
 constexpr char kSoundFilter[] = "Sound *.wav|";
+// The build's own version, the one the file properties and Setup show.
+constexpr char kAboutVersion[] = "Bluetooth PC Fernshade! version " FERNSHADE_VERSION_TEXT;
 
 enum class Page : int { FindPhone = 0, PhoneSettings, LockScreen, SecuritySettings, Other };
 

@@ -9,6 +9,7 @@ Environment:
 """
 
 import os
+import re
 import struct
 import unittest
 
@@ -134,6 +135,13 @@ class VersionInformationTest(unittest.TestCase):
                                   (os.path.join("dll", "keyblock.dll"), "input hook library")):
             with self.subTest(file=name):
                 self.check(os.path.join(DIST, name), description)
+
+    def test_about_page_shows_the_same_version(self):
+        with open(os.path.join(DIST, "fernshade.exe"), "rb") as f:
+            program = f.read()
+        captions = set(m.decode("latin-1") for m in
+                       re.findall(rb"Bluetooth PC Fernshade! version ([ -~]*)\0", program))
+        self.assertEqual(captions, {VERSION}, "the version the About page shows")
 
     def test_installer(self):
         self.check(INSTALLER, "Setup")
