@@ -323,6 +323,7 @@ class CompiledHelpTest(unittest.TestCase):
                     self.assertTrue((image.get("alt") or "").strip(), "a picture without an alt text")
                     width, height = png_size(os.path.join(self.root, src))
                     self.assertEqual((image.get("width"), image.get("height")), (str(width), str(height)))
+        self.assertGreaterEqual(shown, 10, "the padlocks, the menu, the cover, the search window, five pages")
 
     def test_every_page_has_a_title_and_a_heading(self):
         for page, parsed in self.parsed.items():
