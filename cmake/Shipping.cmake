@@ -2,11 +2,17 @@
 # project's one VERSION, and the help file in the program folder's doc\.
 
 set(FERNSHADE_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
+# The copyright's year: the build's, or SOURCE_DATE_EPOCH's for a build made again.
+string(TIMESTAMP FERNSHADE_YEAR "%Y" UTC)
 configure_file("${CMAKE_SOURCE_DIR}/resources/version.h.in" "${FERNSHADE_GENERATED_DIR}/fernshade_version.h" @ONLY)
 # Test programs that link the resource script (tests/) find the header too.
 include_directories("${FERNSHADE_GENERATED_DIR}")
 
 target_sources(keyblock PRIVATE "${CMAKE_SOURCE_DIR}/resources/keyblock.rc")
+# windres reports no included files: the shipped files take a changed version block or version.
+set_source_files_properties("${CMAKE_SOURCE_DIR}/resources/fernshade.rc" "${CMAKE_SOURCE_DIR}/resources/keyblock.rc"
+    PROPERTIES OBJECT_DEPENDS
+    "${CMAKE_SOURCE_DIR}/resources/version_block.rc;${FERNSHADE_GENERATED_DIR}/fernshade_version.h")
 foreach(target keyblock fernshade fernshade-sim fernshade_win32)
     target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}/resources" "${FERNSHADE_GENERATED_DIR}")
 endforeach()

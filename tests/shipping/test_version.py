@@ -126,6 +126,7 @@ class VersionInformationTest(unittest.TestCase):
         self.assertEqual(file_version, VERSION + ".0")
         self.assertIn(description_part, strings.get("FileDescription", ""))
         self.assertEqual(strings.get("CompanyName"), "Fernshade")
+        self.assertRegex(strings.get("LegalCopyright", ""), r"^Copyright \(C\) 20\d\d The Fernshade project$")
 
     def test_version_is_the_projects(self):
         self.assertRegex(VERSION, r"^\d+\.\d+\.\d+$")
