@@ -30,10 +30,19 @@ for arch in win32 win64; do
     "$strip" --strip-unneeded "$stage/$arch/fernshade.exe" "$stage/$arch/dll/keyblock.dll"
 done
 
+# The copyright's year: the build's, or SOURCE_DATE_EPOCH's for a build made again.
+year=$(date -u -d "@${SOURCE_DATE_EPOCH:-$(date +%s)}" +%Y)
+
+# uninstall.exe, the launcher that waits for the uninstaller proper (32-bit, for both).
+i686-w64-mingw32-windres -I "$root/resources" "$root/installer/uninstall_launcher.rc" \
+    -O coff -o "$stage/uninstall_launcher.res"
+i686-w64-mingw32-g++ -std=c++20 -O2 -s -municode -mwindows -static \
+    -o "$stage/uninstall.exe" "$root/installer/uninstall_launcher.cpp" "$stage/uninstall_launcher.res"
+
 mkdir -p "$out_dir"
 output="$out_dir/fernshade-setup-$version.exe"
 makensis -V2 -INPUTCHARSET UTF8 \
-    "-DVERSION=$version" "-DSTAGE=$stage" "-DRESOURCES=$root/resources" \
-    "-DOUTFILE=$output" "-DEXIT_COMMAND=$exit_command" \
+    "-DVERSION=$version" "-DYEAR=$year" "-DSTAGE=$stage" "-DRESOURCES=$root/resources" \
+    "-DOUTFILE=$output" "-DEXIT_COMMAND=$exit_command" "-DLAUNCHER=$stage/uninstall.exe" \
     "$root/installer/fernshade.nsi"
 echo "installer: $output ($(du -k "$output" | cut -f1) KB)"

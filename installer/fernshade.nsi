@@ -6,6 +6,8 @@
 ;   RESOURCES     the resources folder (icons)
 ;   OUTFILE       the installer to write
 ;   EXIT_COMMAND  the command id of the tray menu's Exit
+;   YEAR          the year of the build, for the copyright
+;   LAUNCHER      uninstall.exe, built from uninstall_launcher.cpp
 
 Unicode true
 ManifestDPIAware true
@@ -18,17 +20,28 @@ RequestExecutionLevel user
 !include FileFunc.nsh
 !include nsDialogs.nsh
 !include WinMessages.nsh
+!include WordFunc.nsh
 
 !define PRODUCT "Bluetooth PC Fernshade!"
 !define FOLDER_NAME "Bluetooth PC Fernshade"
 !define PUBLISHER "Fernshade"
+!define PUBLISHER_FULL_NAME "The Fernshade project"
+!define COPYRIGHT "Copyright (C) ${YEAR} ${PUBLISHER_FULL_NAME}"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Fernshade"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 !define RUN_VALUE "Bluetooth PC Fernshade"
 !define SHORTCUT "$SMPROGRAMS\${PRODUCT}.lnk"
+!define HELP_SHORTCUT "$SMPROGRAMS\${PRODUCT} Help.lnk"
+; uninstall.exe is a launcher that waits for the uninstaller proper, which NSIS
+; would otherwise run as a copy of itself and return at once.
+!define UNINSTALLER "dll\uninstaller.exe"
 !define MAIN_WINDOW_CLASS "Fernshade.frmMain"
 !define DATA_FOLDER "$APPDATA\${FOLDER_NAME}"
 !define PASSWORD_KEY "Software\VB and VBA Program Settings\Fernshade"
+; What the program's first run found before it changed the desktop values
+; (firstrun/win32/first_run_actions.h): "value:<text>" or "missing".
+!define FIRST_RUN_RECORD_KEY "${PASSWORD_KEY}\FirstRun"
+!define DESKTOP_KEY "Control Panel\Desktop"
 ; Exit code of a Setup or uninstall that could not close a running copy.
 !define EXIT_PROGRAM_RUNNING 2
 ; Exit code of "fernshade.exe /restore" when a copy runs: it changed nothing.
@@ -52,7 +65,7 @@ VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT} Setup"
 VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
-VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) ${PUBLISHER}"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "${COPYRIGHT}"
 VIAddVersionKey /LANG=1033 "OriginalFilename" "fernshade-setup-${VERSION}.exe"
 
 !define MUI_ICON "${RESOURCES}\padlock_closed.ico"
@@ -64,6 +77,8 @@ without administrator rights.$\r$\n$\r$\n\
 ${PRODUCT} guards your computer with your Bluetooth phone: when the phone goes away, it covers \
 the screen; when the phone comes back, it opens it again.$\r$\n$\r$\n\
 Your settings, chosen phones, security log and password from an earlier version are kept.$\r$\n$\r$\n\
+Its first run switches off the screen saver's password, which would otherwise lock Windows behind its \
+cover, and lets Windows end programs without asking at shut-down. Removing it puts both back.$\r$\n$\r$\n\
 Click Next to continue."
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_DIRECTORY
@@ -179,8 +194,16 @@ FunctionEnd
 
 ; ---------------------------------------------------------------- install
 
+; 1 when Setup closed a running copy: a silent upgrade starts the new one.
+Var ProgramWasRunning
+
 Section "Install"
     SetShellVarContext current
+    StrCpy $ProgramWasRunning 0
+    FindWindow $0 "${MAIN_WINDOW_CLASS}" ""
+    ${If} $0 <> 0
+        StrCpy $ProgramWasRunning 1
+    ${EndIf}
     Call CloseRunningProgram
 
     SetOutPath "$INSTDIR"
@@ -199,7 +222,8 @@ Section "Install"
     SetOutPath "$INSTDIR\doc"
     File "${STAGE}\win32\doc\Help_Fernshade.chm"
     SetOutPath "$INSTDIR"
-    WriteUninstaller "$INSTDIR\uninstall.exe"
+    WriteUninstaller "$INSTDIR\${UNINSTALLER}"
+    File "/oname=uninstall.exe" "${LAUNCHER}"
 
     ; The data folder, with an empty phone list so that a first start does not
     ; report a missing one. What is there already is never touched.
@@ -211,20 +235,33 @@ Section "Install"
 
     CreateShortcut "${SHORTCUT}" "$INSTDIR\fernshade.exe" "" "$INSTDIR\fernshade.exe" 0 \
         SW_SHOWNORMAL "" "Guards this computer with your Bluetooth phone"
+    CreateShortcut "${HELP_SHORTCUT}" "$INSTDIR\doc\Help_Fernshade.chm" "" "" 0 \
+        SW_SHOWNORMAL "" "How ${PRODUCT} works, and what to do when it does not"
     WriteRegStr HKCU "${RUN_KEY}" "${RUN_VALUE}" '"$INSTDIR\fernshade.exe"'
 
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-    WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER_FULL_NAME}"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "Comments" "${COPYRIGHT}"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\fernshade.exe,0"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-    WriteRegStr HKCU "${UNINSTALL_KEY}" "HelpLink" "$INSTDIR\doc\Help_Fernshade.chm"
+    ; A file address, which the installed-programs list opens like any link.
+    ${WordReplace} "$INSTDIR\doc\Help_Fernshade.chm" "\" "/" "+" $0
+    ${WordReplace} $0 " " "%20" "+" $0
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "HelpLink" "file:///$0"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
     WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
     ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" "$0"
+
+    ; A person is offered the start on the last page; an administrator's silent
+    ; upgrade leaves running what ran before.
+    ${If} ${Silent}
+    ${AndIf} $ProgramWasRunning = 1
+        Exec '"$INSTDIR\fernshade.exe"'
+    ${EndIf}
 SectionEnd
 
 ; ---------------------------------------------------------------- uninstall
@@ -257,7 +294,28 @@ Function un.onInit
     StrCpy $RemoveData ${BST_UNCHECKED}
 FunctionEnd
 
+; Puts back a desktop value the first run changed, as the first run found it,
+; unless it no longer holds what the first run wrote (the user changed it since).
+!macro PUT_BACK_DESKTOP_VALUE NAME FIRST_RUN_VALUE
+    ReadRegStr $0 HKCU "${FIRST_RUN_RECORD_KEY}" "${NAME}"
+    ClearErrors
+    ReadRegStr $1 HKCU "${DESKTOP_KEY}" "${NAME}"
+    ${IfNot} ${Errors}
+    ${AndIf} $1 S== "${FIRST_RUN_VALUE}"
+        ${If} $0 S== "missing"
+            DeleteRegValue HKCU "${DESKTOP_KEY}" "${NAME}"
+        ${ElseIf} $0 != ""
+            StrCpy $1 $0 6
+            StrCpy $0 $0 "" 6
+            ${If} $1 S== "value:"
+                WriteRegStr HKCU "${DESKTOP_KEY}" "${NAME}" $0
+            ${EndIf}
+        ${EndIf}
+    ${EndIf}
+!macroend
+
 Section "Uninstall"
+    InitPluginsDir
     Call un.CloseRunningProgram
     ; A program ended while its cover was up leaves Windows' Lock, Task Manager,
     ; Change a password and Sign out switched off. The program puts back exactly what
@@ -277,19 +335,29 @@ restore:
             Goto restore
         ${EndIf}
     ${EndIf}
+    !insertmacro PUT_BACK_DESKTOP_VALUE "AutoEndTasks" "1"
+    !insertmacro PUT_BACK_DESKTOP_VALUE "ScreenSaverIsSecure" "0"
+    DeleteRegKey HKCU "${FIRST_RUN_RECORD_KEY}"
 
     Delete "$INSTDIR\fernshade.exe"
     Delete "$INSTDIR\dll\keyblock.dll"
     Delete "$INSTDIR\fernshade.jpg"
     Delete "$INSTDIR\fernshade_square.jpg"
     Delete "$INSTDIR\doc\Help_Fernshade.chm"
+    Delete "$INSTDIR\${UNINSTALLER}"
+    ; The launcher waits for this copy, which it started from a folder of its own
+    ; in the temporary folder; it cannot be deleted while it runs, but moved there.
     Delete "$INSTDIR\uninstall.exe"
+    ${If} ${FileExists} "$INSTDIR\uninstall.exe"
+        Rename "$INSTDIR\uninstall.exe" "$EXEDIR\uninstall.exe"
+    ${EndIf}
     ; Folders go only when empty: whatever else someone put there stays.
     RMDir "$INSTDIR\dll"
     RMDir "$INSTDIR\doc"
     RMDir "$INSTDIR"
 
     Delete "${SHORTCUT}"
+    Delete "${HELP_SHORTCUT}"
     DeleteRegValue HKCU "${RUN_KEY}" "${RUN_VALUE}"
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
 

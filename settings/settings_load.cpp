@@ -40,6 +40,7 @@ SettingsLoadOutcome loadSettings(const DataFolder& folder, SettingsRecord& setti
     if (firstRun == 0) return outcome;
 
     outcome.firstRunSequenceRan = true;
+    runStep([&] { ports.firstRun.recordDesktopValues(); });
     runStep([&] { ports.registry.writeString("HKCU", "Control Panel\\Desktop", "AutoEndTasks", "1"); });
     runStep([&] { ports.firstRun.listenOnMouseNow(false); });
     bool goOn = true;

@@ -47,6 +47,9 @@ public:
     virtual bool showPasswordWindow() = 0;
     // The installation-finished window; returns when it is closed.
     virtual void showInstallationFinished() = 0;
+    // Keeps the desktop values the first run is about to change, as they are,
+    // for the uninstaller to put back.
+    virtual void recordDesktopValues() = 0;
     virtual void disableScreensaverPassword() = 0;
 };
 

@@ -14,6 +14,15 @@
 
 namespace fernshade::win32 {
 
+// What the first run found in HKCU\Control Panel\Desktop before it changed it,
+// beside the lock's restore record; the uninstaller puts it back. Each value is
+// "value:" and the text that was there, or "missing".
+inline constexpr char kDesktopRecordKey[] = "Software\\VB and VBA Program Settings\\Fernshade\\FirstRun";
+inline constexpr char kAutoEndTasks[] = "AutoEndTasks";
+inline constexpr char kScreenSaverIsSecure[] = "ScreenSaverIsSecure";
+inline constexpr char kRecordedValuePrefix[] = "value:";
+inline constexpr char kRecordedMissing[] = "missing";
+
 class FirstRunActions final : public RegistryStringPort, public FirstRunPort {
 public:
     FirstRunActions(RegistryPort& registry, InputHookPort& hooks, PasswordStore& passwords)
@@ -28,6 +37,7 @@ public:
     void listenOnMouseNow(bool on) override { hooks_.listenOnMouseNow(on); }
     bool showPasswordWindow() override;
     void showInstallationFinished() override;
+    void recordDesktopValues() override;
     void disableScreensaverPassword() override;
 
 private:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "security/password_text.h"
+#include "fernshade_version.h"
 #include "settings/password_change.h"
 #include "ui/win32/open_file_dialog.h"
 #include "ui/win32/resource_ids.h"
@@ -30,6 +31,8 @@ constexpr std::int32_t kSliderWidth = 3615;
 constexpr char kImageFilter[] = "Images *.jpg *.jpeg *.bmp *.gif *.ico|*.jpg;*.jpeg;*.bmp;*.gif;*.ico|";
 // Only .wav plays; "All files" second, as Windows programs offer it.
 constexpr char kSoundFilter[] = "Sound (*.wav)|*.wav|All files (*.*)|*.*|";
+// The build's own version, the one the file properties and Setup show.
+constexpr char kAboutVersion[] = "Bluetooth PC Fernshade! version " FERNSHADE_VERSION_TEXT;
 
 enum class Page : int { FindPhone = 0, PhoneSettings, LockScreen, SecuritySettings, Other };
 

@@ -18,7 +18,6 @@
 namespace fernshade::win32 {
 
 inline constexpr char kDiscoverableMessage[] = "Please put the phone in discoverable mode...";
-inline constexpr char kAboutVersion[] = "Bluetooth PC Fernshade! version 2.0 RC1";
 inline constexpr char kMakerNotice[] = "Made by the Fernshade project. Help and support are in the help file.";
 // The maker's two pages. Until the project has pages of its own they are
 // topics of the help file ("::/topic"); a full address opens in the browser.

@@ -86,7 +86,7 @@ class MsiTest(ShippingTestCase):
         self.assertEqual(len(entries), 1, entries)
         entry = next(iter(entries.values()))
         self.assertEqual(entry.get("DisplayVersion"), VERSION)
-        self.assertEqual(entry.get("Publisher"), "Fernshade")
+        self.assertEqual(entry.get("Publisher"), "The Fernshade project")
         self.assertEqual(len(self.shortcuts()), 1, "one Start menu shortcut")
         self.assert_user_data_kept()
 

@@ -33,9 +33,12 @@ POLICY_VALUES = [
     (r"HKCU\Software\Microsoft\Windows\CurrentVersion\Policies\Explorer", "NoLogOff"),
 ]
 SHIPPED_FILES = {"fernshade.exe", "dll/keyblock.dll", "fernshade.jpg", "fernshade_square.jpg",
-                 "doc/Help_Fernshade.chm", "uninstall.exe"}
+                 "doc/Help_Fernshade.chm", "uninstall.exe", "dll/uninstaller.exe"}
 SHORTCUT_NAME = "Bluetooth PC Fernshade!.lnk"
 HELP_WINDOW_CLASS = "HH Parent"  # the window of HTML Help
+HELP_SHORTCUT_NAME = "Bluetooth PC Fernshade! Help.lnk"
+DESKTOP_KEY = r"HKCU\Control Panel\Desktop"
+FIRST_RUN_RECORD_KEY = r"HKCU\Software\VB and VBA Program Settings\Fernshade\FirstRun"
 EXIT_PROGRAM_RUNNING = 2
 # Data of a user who has used the program for a while: every file it keeps, and its password.
 USER_FILES = {
@@ -97,16 +100,20 @@ class ShippingTestCase(TrayTestCase):
         self.assertEqual(self.run_setup("/S"), 0, "the silent Setup failed")
         self.assertTrue(os.path.isfile(os.path.join(self.install_dir, "fernshade.exe")))
 
-    def quiet_uninstall(self):
-        """Runs the uninstall command that the installed-programs entry gives for a silent
-        uninstall, and waits until it has finished (the uninstaller goes on in a copy of itself)."""
+    def quiet_uninstall_command(self):
+        """The command that the installed-programs entry gives for a silent uninstall."""
         command = self.prefix.reg_query(UNINSTALL_KEY, "QuietUninstallString")
         self.assertIsNotNone(command, "no quiet uninstall command")
         self.assertTrue(command.startswith('"') and command.endswith('" /S'), command)
-        self.prefix.wine([command[1:-4], "/S"], timeout=SETUP_TIMEOUT)
-        wait_for(lambda: self.prefix.reg_query(UNINSTALL_KEY, "DisplayName") is None
-                 and not os.path.exists(os.path.join(self.install_dir, "uninstall.exe")),
-                 60, "the uninstall to finish", interval=0.5)
+        return ["wine", self.prefix.unix_path(command[1:-4]), "/S"]
+
+    def quiet_uninstall(self):
+        """Runs the silent uninstall as a deployment tool does: it has finished, and says how it
+        went, when the command returns."""
+        proc = run(self.quiet_uninstall_command(), env=self.prefix.env, timeout=SETUP_TIMEOUT, check=False)
+        self.assertEqual(proc.returncode, 0, "the silent uninstall failed")
+        self.assertIsNone(self.prefix.reg_query(UNINSTALL_KEY, "DisplayName"), "done before it returned")
+        self.assertFalse(os.path.exists(os.path.join(self.install_dir, "uninstall.exe")), "done before it returned")
 
     # -- the user's data
 
@@ -154,13 +161,25 @@ class InstallTest(ShippingTestCase):
         target = self.install_dir_windows + "\\fernshade.exe"
         self.assertTrue(target.encode("latin-1") in link or target.encode("utf-16-le") in link,
                         "the shortcut leads to the program")
+        with open(os.path.join(self.start_menu, HELP_SHORTCUT_NAME), "rb") as f:
+            link = f.read()
+        target = self.install_dir_windows + "\\doc\\Help_Fernshade.chm"
+        self.assertTrue(target.encode("latin-1") in link or target.encode("utf-16-le") in link,
+                        "the help shortcut leads to the help file")
 
         exe = '"%s\\fernshade.exe"' % self.install_dir_windows
         self.assertEqual(reg_values(self.prefix, RUN_KEY).get(RUN_VALUE), exe)
         entry = reg_values(self.prefix, UNINSTALL_KEY)
         self.assertEqual(entry.get("DisplayName"), "Bluetooth PC Fernshade!")
         self.assertEqual(entry.get("DisplayVersion"), VERSION)
-        self.assertEqual(entry.get("Publisher"), "Fernshade")
+        self.assertEqual(entry.get("Publisher"), "The Fernshade project")
+        self.assertRegex(entry.get("Comments", ""), r"^Copyright \(C\) 20\d\d The Fernshade project$")
+        # The help link is a file address of the help file, which is there.
+        help_link = entry.get("HelpLink", "")
+        self.assertTrue(help_link.startswith("file:///"), help_link)
+        help_path = help_link[len("file:///"):].replace("%20", " ").replace("/", "\\")
+        self.assertEqual(help_path, self.install_dir_windows + "\\doc\\Help_Fernshade.chm")
+        self.assertTrue(os.path.isfile(self.prefix.unix_path(help_path)))
         self.assertEqual(entry.get("DisplayIcon"), self.install_dir_windows + "\\fernshade.exe,0")
         self.assertEqual(entry.get("InstallLocation"), self.install_dir_windows)
         self.assertEqual(entry.get("UninstallString"), '"%s\\uninstall.exe"' % self.install_dir_windows)
@@ -298,6 +317,7 @@ class UninstallTest(ShippingTestCase):
         self.assertEqual(self.count_log("FERNSHADE! EXIT"), 1, "the program was closed by its own Exit")
         self.assertEqual(files_under(self.install_dir), {"notes.txt"})
         self.assertFalse(os.path.exists(os.path.join(self.start_menu, SHORTCUT_NAME)))
+        self.assertFalse(os.path.exists(os.path.join(self.start_menu, HELP_SHORTCUT_NAME)))
         self.assertTrue(os.path.exists(os.path.join(self.start_menu, "Other.lnk")))
         self.assertEqual(reg_values(self.prefix, RUN_KEY).get("Other"), "other.exe")
         self.assertNotIn(RUN_VALUE, reg_values(self.prefix, RUN_KEY))
@@ -324,6 +344,64 @@ class UninstallTest(ShippingTestCase):
         self.assertEqual(self.prefix.reg_query(before_key, before_value), "0x0")
         for key, value in POLICY_VALUES[1:]:
             self.assertIsNone(self.prefix.reg_query(key, value), value)
+
+    def first_run_of_the_installed_program(self):
+        exe = os.path.join(self.install_dir, "fernshade.exe")
+        shutil.copyfile(os.path.join(self.dist, "fernshade-sim.exe"), exe)
+        os.makedirs(self.doc_folder, exist_ok=True)
+        self.set_world(PHONE_HERE)
+        self.start_exe(exe, {"FERNSHADE_SIMWORLD": self.world_path, "FERNSHADE_SIMTRACE": self.trace_path})
+        dialog = self.wait_password_dialog(timeout=25)
+        self.set_password(dialog, "lily7", "lily7")
+        self.close_message(self.wait_message("Password changed"))
+        done = self.wait_finished_window()
+        self.assertTrue(self.driver.click("Done", hwnd=done["window"]["hwnd"]))
+        self.wait_settings_field("FirstRun", 0)
+
+    def set_desktop(self, values):
+        for name, data in values.items():
+            if data is None:
+                self.prefix.wine(["reg", "delete", DESKTOP_KEY, "/v", name, "/f"], check=False)
+            else:
+                self.prefix.reg_set(DESKTOP_KEY, name, data)
+
+    def desktop(self, names):
+        return dict((name, self.prefix.reg_query(DESKTOP_KEY, name)) for name in names)
+
+    def first_run_then_removal(self, before, user_change, after):
+        """The desktop values `before` Setup, the first run, what the user changes after it,
+        and what the silent removal leaves: `after`."""
+        self.set_desktop(before)
+        self.install()
+        self.first_run_of_the_installed_program()
+        self.assertEqual(self.desktop(before), {"AutoEndTasks": "1", "ScreenSaverIsSecure": "0"},
+                         "what the first run sets")
+        self.set_desktop(user_change)
+        self.quiet_uninstall()
+        self.assertEqual(self.wait_exit(timeout=20), 0)
+        self.assertEqual(self.desktop(before), after)
+        self.assertEqual(reg_values(self.prefix, FIRST_RUN_RECORD_KEY), {}, "the record is used up")
+
+    def test_removal_puts_back_what_the_first_run_changed(self):
+        self.first_run_then_removal(before={"AutoEndTasks": "0", "ScreenSaverIsSecure": "1"}, user_change={},
+                                    after={"AutoEndTasks": "0", "ScreenSaverIsSecure": "1"})
+
+    def test_a_value_that_was_missing_goes_again_and_one_the_user_changed_since_stays(self):
+        self.first_run_then_removal(before={"AutoEndTasks": None, "ScreenSaverIsSecure": "1"},
+                                    user_change={"ScreenSaverIsSecure": None},
+                                    after={"AutoEndTasks": None, "ScreenSaverIsSecure": None})
+
+    def test_a_silent_uninstall_returns_its_exit_code_when_done(self):
+        self.install()
+        self.start_installed_program(Access=1)
+        uninstall = subprocess.Popen(["timeout", "-k", "5", str(SETUP_TIMEOUT)] + self.quiet_uninstall_command(),
+                                     env=self.prefix.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        self.answer_access_prompt(None)  # the owner is not there: Cancel
+        self.assertEqual(uninstall.wait(timeout=60), EXIT_PROGRAM_RUNNING, "the uninstall says it could not close it")
+        self.assert_running()
+        self.assertEqual(files_under(self.install_dir), SHIPPED_FILES, "nothing was removed")
+        self.assertIsNotNone(self.prefix.reg_query(UNINSTALL_KEY, "DisplayName"))
 
     def test_with_the_box_ticked_the_data_and_password_go_too(self):
         self.install()
@@ -369,6 +447,28 @@ class RunningCopyTest(ShippingTestCase):
         self.assertEqual(self.count_log("FERNSHADE! EXIT"), 1)
         self.assertNotEqual(os.path.getsize(os.path.join(self.install_dir, "fernshade.exe")), sim_size,
                             "the program was replaced")
+
+
+class UpgradeTest(ShippingTestCase):
+
+    def test_a_silent_upgrade_starts_the_new_program_when_the_old_one_ran(self):
+        self.install()
+        self.start_installed_program()
+        sim_size = os.path.getsize(os.path.join(self.install_dir, "fernshade.exe"))
+
+        self.assertEqual(self.run_setup("/S"), 0)
+        self.assertEqual(self.wait_exit(timeout=20), 0, "the old program was closed")
+        self.assertNotEqual(os.path.getsize(os.path.join(self.install_dir, "fernshade.exe")), sim_size)
+        # The new, shipped program runs: under Wine it finds no Bluetooth and says so.
+        box = self.wait_dialog(lambda v: any(t.startswith("No PC Bluetooth solution") for t in v["texts"]),
+                               "the new program's no-Bluetooth message", timeout=30)
+        self.assertTrue(self.driver.click("OK", hwnd=box["window"]["hwnd"]))
+
+    def test_a_silent_upgrade_starts_nothing_when_the_program_did_not_run(self):
+        self.install()
+        self.assertEqual(self.run_setup("/S"), 0)
+        self.assert_stays(lambda: not self.driver.windows(**{"class": "Fernshade.frmMain"}), 8,
+                          "no program started")
 
 
 class DataFolderTest(TrayTestCase):

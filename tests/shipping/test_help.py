@@ -2,9 +2,13 @@
 reader (extract_chmLib, package libchm-bin), holds every topic the program opens, a table of
 contents and an index that point at real topics, and no broken link.
 
+The tables of response_times.htm are the presence-sim runs recorded in bluetooth/PRESENCE.md,
+the version the help names is the build's, and every picture a page shows is in the file.
+
 Environment:
   FERNSHADE_HELP_FILE   the compiled Help_Fernshade.chm of the program folder
   FERNSHADE_SOURCE_DIR  the top of the source tree
+  FERNSHADE_VERSION     the project's VERSION, e.g. 1.0.0
 """
 
 import glob
@@ -21,6 +25,8 @@ import urllib.parse
 SOURCE_DIR = os.environ.get("FERNSHADE_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 HELP_SOURCES = os.path.join(SOURCE_DIR, "help")
 HELP_FILE = os.environ.get("FERNSHADE_HELP_FILE", "")
+VERSION = os.environ.get("FERNSHADE_VERSION", "")
+PRESENCE_DOC = os.path.join(SOURCE_DIR, "bluetooth", "PRESENCE.md")
 
 # Topics the program opens by name besides the default topic: the help button of the hidden
 # frame for Bluetooth mice and keyboards. Any "::/topic.htm" in the program's sources is added.
@@ -40,6 +46,9 @@ class LinkCollector(html.parser.HTMLParser):
         self._in_title = False
         self.sitemap = []  # (Name, Local) of a .hhc or .hhk file
         self._entry = None
+        self.images = []  # the attributes of every <img>
+        self.tables = []  # each table: its rows, each row its cells' text
+        self._cell = None
 
     def handle_starttag(self, tag, attrs):
         a = dict(attrs)
@@ -55,6 +64,14 @@ class LinkCollector(html.parser.HTMLParser):
             self._entry = {}
         if tag == "param" and self._entry is not None:
             self._entry[(a.get("name") or "").lower()] = a.get("value") or ""
+        if tag == "img":
+            self.images.append(a)
+        if tag == "table":
+            self.tables.append([])
+        if tag == "tr" and self.tables:
+            self.tables[-1].append([])
+        if tag in ("td", "th"):
+            self._cell = ""
 
     def handle_endtag(self, tag):
         if tag == "title":
@@ -62,10 +79,15 @@ class LinkCollector(html.parser.HTMLParser):
         if tag == "object" and self._entry is not None:
             self.sitemap.append((self._entry.get("name", ""), self._entry.get("local")))
             self._entry = None
+        if tag in ("td", "th") and self._cell is not None and self.tables and self.tables[-1]:
+            self.tables[-1][-1].append(" ".join(self._cell.split()))
+            self._cell = None
 
     def handle_data(self, data):
         if self._in_title:
             self.title += data
+        if self._cell is not None:
+            self._cell += data
 
 
 def parse(path):
@@ -102,12 +124,33 @@ def topics_opened_by_program():
     return topics
 
 
+def presence_runs(heading):
+    """{(position, loss): the fields of its line} of a presence-sim run recorded in PRESENCE.md."""
+    with open(PRESENCE_DOC, encoding="utf-8") as f:
+        text = f.read()
+    block = text.split("\n%s\n" % heading, 1)[1].split("```")[1]
+    rows = {}
+    for line in block.splitlines():
+        fields = line.split()
+        if len(fields) == 13 and fields[0].isdigit():
+            rows[(int(fields[0]), fields[2])] = fields
+    return rows
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    if head[:8] != b"\x89PNG\r\n\x1a\n":
+        raise AssertionError("%s is no PNG file" % path)
+    return struct.unpack(">II", head[16:24])
+
+
 class HelpProjectTest(unittest.TestCase):
 
     def test_project_compiles_without_warnings(self):
         with tempfile.TemporaryDirectory() as work:
             output = os.path.join(work, "out", "Help_Fernshade.chm")
-            proc = subprocess.run(["bash", os.path.join(HELP_SOURCES, "compile.sh"), output],
+            proc = subprocess.run(["bash", os.path.join(HELP_SOURCES, "compile.sh"), output, VERSION, PRESENCE_DOC],
                                   capture_output=True, text=True, timeout=120)
             self.assertEqual(proc.returncode, 0, proc.stdout + proc.stderr)
             self.assertGreater(os.path.getsize(output), 10000)
@@ -121,11 +164,29 @@ class HelpProjectTest(unittest.TestCase):
                 text = f.read()
             with open(page, "w", encoding="cp1252") as f:
                 f.write(text.replace("</body>", '<a href="no_such_topic.htm">gone</a>\n</body>'))
-            proc = subprocess.run(["bash", os.path.join(broken, "compile.sh"), os.path.join(work, "x.chm")],
+            proc = subprocess.run(["bash", os.path.join(broken, "compile.sh"), os.path.join(work, "x.chm"),
+                                   VERSION, PRESENCE_DOC],
                                   capture_output=True, text=True, timeout=120)
             self.assertNotEqual(proc.returncode, 0)
             self.assertIn("no_such_topic.htm", proc.stderr)
             self.assertFalse(os.path.exists(os.path.join(work, "x.chm")))
+
+    def test_a_compile_without_a_version_fails(self):
+        with tempfile.TemporaryDirectory() as work:
+            proc = subprocess.run(["bash", os.path.join(HELP_SOURCES, "compile.sh"), os.path.join(work, "x.chm"),
+                                   "", PRESENCE_DOC], capture_output=True, text=True, timeout=120)
+            self.assertNotEqual(proc.returncode, 0)
+            self.assertFalse(os.path.exists(os.path.join(work, "x.chm")))
+
+    def test_every_picture_of_the_sources_is_shown_and_compiled_in(self):
+        with open(os.path.join(HELP_SOURCES, "Help_Fernshade.hhp"), encoding="cp1252") as f:
+            listed = f.read().split("[FILES]", 1)[1].split()
+        shown = set()
+        for path in glob.glob(os.path.join(HELP_SOURCES, "*.htm")):
+            shown.update(image.get("src") for image in parse(path).images)
+        pictures = sorted(os.path.basename(p) for p in glob.glob(os.path.join(HELP_SOURCES, "*.png")))
+        self.assertEqual(sorted(p for p in pictures if p not in shown), [], "pictures no page shows")
+        self.assertEqual(sorted(p for p in pictures if p not in listed), [], "pictures missing from [FILES]")
 
 
 class CompiledHelpTest(unittest.TestCase):
@@ -208,6 +269,61 @@ class CompiledHelpTest(unittest.TestCase):
         in_contents = set(local.split("#")[0] for _, local in parse(os.path.join(self.root, "toc.hhc")).sitemap
                           if local)
         self.assertEqual(sorted(set(self.pages) - in_contents), [], "every page is in the table of contents")
+
+    def test_response_tables_are_the_measured_runs(self):
+        one = presence_runs("One phone, after:")
+        two = presence_runs("A second chosen phone, away, after:")
+        tables = self.parsed["response_times.htm"].tables
+        lock = [t for t in tables if "Lock after you leave" in " ".join(t[0])]
+        back = [t for t in tables if "Cover gone after you come back" in " ".join(t[0])]
+        self.assertEqual((len(lock), len(back)), (1, 1), "the page shows the lock and the return table")
+        rows = lock[0][1:]
+        self.assertEqual([int(r[0].split()[0]) for r in rows], sorted({p for p, _ in one}))
+        for row in rows:
+            position = int(row[0].split()[0])
+            with self.subTest(position=position):
+                calm = one[(position, "0.00")]
+                self.assertEqual(row[1], calm[1].replace("s", " s"))
+                self.assertEqual(row[2], " / ".join(calm[5:8]))
+                for cell, loss in ((row[3], "0.05"), (row[4], "0.20")):
+                    measured = float(one[(position, loss)][3])
+                    if measured == 0:
+                        self.assertEqual(cell, "none measured")
+                    elif cell.startswith("once in "):
+                        self.assertEqual(int(cell.split()[2]), round(1 / measured))
+                    else:
+                        self.assertAlmostEqual(float(cell.split()[0]) / measured, 1, delta=0.005)
+        cases = dict((r[0], r[1]) for r in back[0][1:])
+        self.assertEqual(cases.pop("One chosen phone, no answer lost"), " / ".join(one[(5, "0.00")][9:12]))
+        self.assertEqual(cases.pop("A second chosen phone away, no answer lost"), " / ".join(two[(5, "0.00")][9:12]))
+        measured = set(" / ".join(r[9:12]) for r in list(one.values()) + list(two.values()))
+        self.assertEqual(sorted(v for v in cases.values() if v not in measured), [])
+
+    def test_the_version_named_is_the_builds(self):
+        self.assertRegex(VERSION, r"^\d+\.\d+\.\d+$")
+        named = {}
+        for page in self.pages:
+            with open(os.path.join(self.root, page), encoding="cp1252") as f:
+                text = f.read()
+            self.assertNotIn("@VERSION@", text, page)
+            for version in (re.findall(r"version\s+(\d+(?:\.\d+)*(?:\s*RC\s*\d+)?)", text, re.I)
+                            + re.findall(r"fernshade-setup-([^<\s]*)\.exe", text)):
+                named.setdefault(version, set()).add(page)
+        self.assertEqual(sorted(named), [VERSION], named)
+        self.assertTrue({"settings_other.htm", "support.htm", "install.htm"} <= named[VERSION])
+
+    def test_every_picture_is_in_the_file_at_its_natural_size_with_an_alt_text(self):
+        shown = 0
+        for page, parsed in self.parsed.items():
+            for image in parsed.images:
+                shown += 1
+                src = image.get("src", "")
+                with self.subTest(page=page, picture=src):
+                    self.assertIn(src, self.files)
+                    self.assertTrue((image.get("alt") or "").strip(), "a picture without an alt text")
+                    width, height = png_size(os.path.join(self.root, src))
+                    self.assertEqual((image.get("width"), image.get("height")), (str(width), str(height)))
+        self.assertGreaterEqual(shown, 10, "the padlocks, the menu, the cover, the search window, five pages")
 
     def test_every_page_has_a_title_and_a_heading(self):
         for page, parsed in self.parsed.items():

@@ -9,6 +9,7 @@ Environment:
 """
 
 import os
+import re
 import struct
 import unittest
 
@@ -125,6 +126,7 @@ class VersionInformationTest(unittest.TestCase):
         self.assertEqual(file_version, VERSION + ".0")
         self.assertIn(description_part, strings.get("FileDescription", ""))
         self.assertEqual(strings.get("CompanyName"), "Fernshade")
+        self.assertRegex(strings.get("LegalCopyright", ""), r"^Copyright \(C\) 20\d\d The Fernshade project$")
 
     def test_version_is_the_projects(self):
         self.assertRegex(VERSION, r"^\d+\.\d+\.\d+$")
@@ -134,6 +136,13 @@ class VersionInformationTest(unittest.TestCase):
                                   (os.path.join("dll", "keyblock.dll"), "input hook library")):
             with self.subTest(file=name):
                 self.check(os.path.join(DIST, name), description)
+
+    def test_about_page_shows_the_same_version(self):
+        with open(os.path.join(DIST, "fernshade.exe"), "rb") as f:
+            program = f.read()
+        captions = set(m.decode("latin-1") for m in
+                       re.findall(rb"Bluetooth PC Fernshade! version ([ -~]*)\0", program))
+        self.assertEqual(captions, {VERSION}, "the version the About page shows")
 
     def test_installer(self):
         self.check(INSTALLER, "Setup")

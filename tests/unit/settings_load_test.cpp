@@ -38,6 +38,7 @@ public:
         return !quitAtPassword;
     }
     void showInstallationFinished() override { record("installation finished"); }
+    void recordDesktopValues() override { record("desktop values recorded"); }
     void disableScreensaverPassword() override { record("screensaver password off"); }
 
     SettingsLoadPorts ports() { return {*this, *this, *this, *this, *this}; }
@@ -88,6 +89,7 @@ const std::vector<std::string> kFirstRunCalls = {
     "marks active",
     "readFavorites",
     "readPassword",
+    "desktop values recorded",
     "registry HKCU\\Control Panel\\Desktop AutoEndTasks=1",
     "listen off",
     "password window",
@@ -104,8 +106,8 @@ TEST_F(LoadSettings, FirstStartRunsTheFirstRunSequenceAndStoresTheRecord) {
     ASSERT_EQ(recorder_.calls, kFirstRunCalls);
     // The record is written after the installation-finished window, before the
     // screen saver's password is switched off.
-    EXPECT_EQ(recorder_.settingsSizeAtCall[6], 0u);
-    EXPECT_EQ(recorder_.settingsSizeAtCall[7], 90u);
+    EXPECT_EQ(recorder_.settingsSizeAtCall[7], 0u);
+    EXPECT_EQ(recorder_.settingsSizeAtCall[8], 90u);
 
     ASSERT_EQ(fs::file_size(folder_.settingsPath()), 90u);
     SettingsRecord expected = defaultSettingsRecord();
@@ -214,7 +216,7 @@ TEST_F(LoadSettings, WithoutTheDocFolderEverySettingIsZeroAndTheRestStillRuns) {
 }
 
 TEST_F(LoadSettings, AFailingStepDoesNotStopTheOthers) {
-    recorder_.failing = {"marks active", "readFavorites", "readPassword",
+    recorder_.failing = {"marks active", "readFavorites", "readPassword", "desktop values recorded",
                          "registry HKCU\\Control Panel\\Desktop AutoEndTasks=1", "listen off",
                          "password window", "installation finished", "screensaver password off"};
     const SettingsLoadOutcome outcome = load();
