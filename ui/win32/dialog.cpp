@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 
+#include "ui/text_fit.h"
 #include "ui/win32/resource_ids.h"
 
 namespace fernshade::win32 {
@@ -38,6 +39,58 @@ std::string className(HWND window) {
     char name[64] = {};
     GetClassNameA(window, name, sizeof name);
     return name;
+}
+
+std::string windowText(HWND window) {
+    const int length = GetWindowTextLengthA(window);
+    if (length <= 0) return {};
+    std::string value(static_cast<std::size_t>(length) + 1, '\0');
+    value.resize(static_cast<std::size_t>(std::max(0, GetWindowTextA(window, value.data(), length + 1))));
+    return value;
+}
+
+// The height a static control's text takes wrapped at `width`, measured as the
+// control draws it, in the font it has.
+int wrappedTextHeight(HWND control, int width) {
+    const std::string text = windowText(control);
+    RECT r{0, 0, width, 0};
+    HDC dc = GetDC(control);
+    if (!dc) return 0;
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    UINT format = DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_LEFT;
+    if (GetWindowLongPtrA(control, GWL_STYLE) & SS_NOPREFIX) format |= DT_NOPREFIX;
+    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
+    if (old) SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return r.bottom - r.top;
+}
+
+// The width a one-line caption takes in the control's font; with
+// `longestWord`, the widest of its words.
+int captionWidth(HWND control, bool longestWord) {
+    const std::string text = windowText(control);
+    HDC dc = GetDC(control);
+    if (!dc) return 0;
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    int widest = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = longestWord ? std::min(text.find(' ', start), text.size()) : text.size();
+        RECT r{0, 0, 0, 0};
+        DrawTextA(dc, text.c_str() + start, static_cast<int>(end - start), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        widest = std::max(widest, static_cast<int>(r.right - r.left));
+        start = end + 1;
+    }
+    if (old) SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return widest;
+}
+
+RECT rectInDialog(HWND control, HWND dialog) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&r), 2);
+    return r;
 }
 
 }  // namespace
@@ -167,6 +220,7 @@ void Dialog::initialise() {
     }
     place();
     onCreate();
+    fitControlsToText();
     // Tab controls, frames and background texts lie beneath what they hold, so
     // that a click reaches the control and not the container.
     for (auto it = beneath_.rbegin(); it != beneath_.rend(); ++it) {
@@ -175,7 +229,11 @@ void Dialog::initialise() {
 }
 
 void Dialog::place() {
-    RECT frame{0, 0, twipsToPixels(clientWidthTwips_, dpiX_), twipsToPixels(clientHeightTwips_, dpiY_)};
+    placeClient(twipsToPixels(clientWidthTwips_, dpiX_), twipsToPixels(clientHeightTwips_, dpiY_));
+}
+
+void Dialog::placeClient(int clientWidth, int clientHeight) {
+    RECT frame{0, 0, clientWidth, clientHeight};
     AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrA(hwnd_, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(GetWindowLongPtrA(hwnd_, GWL_EXSTYLE)));
     const int width = frame.right - frame.left;
@@ -183,6 +241,55 @@ void Dialog::place() {
     const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     SetWindowPos(hwnd_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Dialog::fitControlsToText() {
+    std::vector<FitBox> boxes;
+    std::vector<HWND> windows;
+    for (const PageControl& c : controls_) {
+        // What is never shown needs no room.
+        if (c.neverShown) continue;
+        const std::string kind = className(c.control);
+        const LONG_PTR style = GetWindowLongPtrA(c.control, GWL_STYLE);
+        FitKind fit = FitKind::Other;
+        if (lstrcmpiA(kind.c_str(), WC_TABCONTROLA) == 0 ||
+            (lstrcmpiA(kind.c_str(), "Button") == 0 && (style & BS_TYPEMASK) == BS_GROUPBOX)) {
+            fit = FitKind::Container;
+        } else if (lstrcmpiA(kind.c_str(), "Static") == 0 && (style & SS_TYPEMASK) == SS_LEFT &&
+                   GetWindowTextLengthA(c.control) > 0) {
+            const bool background = std::find(beneath_.begin(), beneath_.end(), c.control) != beneath_.end();
+            fit = background ? FitKind::Background : c.sizedToText ? FitKind::SizedText : FitKind::Text;
+        } else if (lstrcmpiA(kind.c_str(), "Button") == 0 &&
+                   ((style & BS_TYPEMASK) == BS_PUSHBUTTON || (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)) {
+            fit = FitKind::Button;
+        } else if (lstrcmpiA(kind.c_str(), "Edit") == 0 || lstrcmpiA(kind.c_str(), WC_COMBOBOXA) == 0) {
+            fit = FitKind::Field;
+        }
+        const RECT r = rectInDialog(c.control, hwnd_);
+        boxes.push_back({{r.left, r.top, r.right - r.left, r.bottom - r.top}, c.page, fit});
+        windows.push_back(c.control);
+    }
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    // As much room as the grid keeps between a label and the box beside it.
+    const int gap = twipsToPixels(60, dpiX_);
+    // A push button's caption keeps clear of its raised edges.
+    const int buttonPadding = 2 * GetSystemMetrics(SM_CXEDGE) + 4;
+    const FittedLayout fitted = fitToText(
+        boxes, client.right, client.bottom, gap,
+        [&](std::size_t i, int width) { return wrappedTextHeight(windows[i], width); },
+        [&](std::size_t i) {
+            return boxes[i].kind == FitKind::Button ? captionWidth(windows[i], false) + buttonPadding
+                                                    : captionWidth(windows[i], true);
+        });
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const PixelRect& r = fitted.rects[i];
+        if (r == boxes[i].rect) continue;
+        SetWindowPos(windows[i], nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (fitted.clientHeight != client.bottom || fitted.clientWidth != client.right) {
+        placeClient(fitted.clientWidth, fitted.clientHeight);
+    }
 }
 
 PixelRect Dialog::pixels(const TwipRect& at) const { return toPixels(at, dpiX_, dpiY_); }
@@ -214,7 +321,10 @@ HWND Dialog::addLabel(const char* text, std::int32_t leftTwips, std::int32_t top
     }
     const PixelRect r = pixels({leftTwips, topTwips, 0, 0});
     HWND label = addControl("STATIC", text, SS_LEFT | SS_NOPREFIX, {leftTwips, topTwips, 0, 0}, id);
-    if (label) SetWindowPos(label, nullptr, r.left, r.top, extent.cx, extent.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (label) {
+        SetWindowPos(label, nullptr, r.left, r.top, extent.cx, extent.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        controls_.back().sizedToText = true;
+    }
     return label;
 }
 

@@ -145,10 +145,15 @@ private:
         HWND control;
         int page;  // -1: on no page
         bool neverShown;
+        bool sizedToText = false;  // a label as wide as its one line
     };
 
     PixelRect pixels(const TwipRect& at) const;
     void place();
+    // Sets the client area's size in pixels, the window centred on the screen.
+    void placeClient(int width, int height);
+    // Gives every text the room it needs in the font it really has.
+    void fitControlsToText();
     void remember(HWND control);
     bool isPageControl(HWND control) const;
 

@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "dialog_driver.h"
+#include "text_fit_check.h"
 #include "settings/password_change.h"
 #include "settings/side_files.h"
 
@@ -182,6 +184,16 @@ TEST_F(FrmSettingsTest, CreatedHiddenByTheStackAndLaidOutInTwips) {
     EXPECT_EQ(SendMessageA(control(dialog, C::cmbLogonSecurity), CB_GETCOUNT, 0, 0), 9);
 }
 
+TEST_F(FrmSettingsTest, EveryWordFitsOnEveryPage) {
+    form().SetBluetoothStack("Microsoft");
+    HWND dialog = form().hwnd();
+    ASSERT_TRUE(dialog);
+    for (int page = 0; page < 5; ++page) {
+        showPage(dialog, page);
+        EXPECT_EQ(textFitProblems(dialog), std::vector<std::string>{}) << "page " << page;
+    }
+}
+
 TEST_F(FrmSettingsTest, CloseBoxDestroysAndTheNextShowingStartsAfresh) {
     form().SetBluetoothStack("Microsoft");
     run([&](DialogDriver&, HWND dialog) {
@@ -346,6 +358,17 @@ TEST_F(FrmSettingsTest, AFailedSaveIsToldOnceAndTheWindowStays) {
     EXPECT_TRUE(applyEnabled);
     EXPECT_EQ(typed, "lock.cmd");
     EXPECT_EQ(closes_, 1) << "only Cancel closed it";
+}
+
+// The runs at other resolutions say which one they ask for; without the
+// screen really at it, their checks would prove nothing.
+TEST(EveryWordFits, OnAScreenOfTheAskedResolution) {
+    char asked[16] = {};
+    if (!GetEnvironmentVariableA("FERNSHADE_TEST_DPI", asked, sizeof asked)) GTEST_SKIP() << "no resolution asked";
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(dpi, std::atoi(asked));
 }
 
 }  // namespace
