@@ -225,6 +225,7 @@ TEST(AccessPrompt, EveryWordFits) {
                    HWND prompt = driver.waitForDialog();
                    if (!prompt) return;
                    problems = textFitProblems(prompt);
+                   saveScreenshot(prompt, "access-prompt");
                    pressCancel(prompt, nullptr);
                    DialogDriver::waitGone(prompt);
                });

@@ -273,6 +273,7 @@ TEST_F(FirstRunPasswordTest, EveryWordFits) {
                    HWND dialog = driver.waitForDialog();
                    if (!dialog) return;
                    problems = textFitProblems(dialog);
+                   saveScreenshot(dialog, "first-run-password");
                    rescue(driver, dialog);
                });
     EXPECT_EQ(problems, std::vector<std::string>{});

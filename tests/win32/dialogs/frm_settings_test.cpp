@@ -186,12 +186,18 @@ TEST_F(FrmSettingsTest, CreatedHiddenByTheStackAndLaidOutInTwips) {
 
 TEST_F(FrmSettingsTest, EveryWordFitsOnEveryPage) {
     form().SetBluetoothStack("Microsoft");
-    HWND dialog = form().hwnd();
-    ASSERT_TRUE(dialog);
-    for (int page = 0; page < 5; ++page) {
-        showPage(dialog, page);
-        EXPECT_EQ(textFitProblems(dialog), std::vector<std::string>{}) << "page " << page;
-    }
+    const char* names[] = {"settings-1-find-phone", "settings-2-phone-settings", "settings-3-lock-screen",
+                           "settings-4-security-settings", "settings-5-other"};
+    std::vector<std::vector<std::string>> problems(5, {"(not shown)"});
+    run([&](DialogDriver&, HWND dialog) {
+        for (int page = 0; page < 5; ++page) {
+            showPage(dialog, page);
+            problems[page] = textFitProblems(dialog);
+            saveScreenshot(dialog, names[page]);
+        }
+        DialogDriver::click(control(dialog, C::cmdCancel));
+    });
+    for (int page = 0; page < 5; ++page) EXPECT_EQ(problems[page], std::vector<std::string>{}) << names[page];
 }
 
 TEST_F(FrmSettingsTest, CloseBoxDestroysAndTheNextShowingStartsAfresh) {

@@ -186,6 +186,7 @@ TEST(InstallationFinished, EveryWordFits) {
                    HWND dialog = driver.waitForDialog();
                    if (!dialog) return;
                    problems = textFitProblems(dialog);
+                   saveScreenshot(dialog, "installation-finished");
                    DialogDriver::click(childByCaption(dialog, "Button", "Done"));
                    DialogDriver::waitGone(dialog);
                });

@@ -9,6 +9,7 @@
 
 #include <commctrl.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,58 @@ inline std::vector<std::string> textFitProblems(HWND dialog) {
         problems.push_back("the window is " + rectText(window) + ", larger than the work area");
     }
     return problems;
+}
+
+// The window as it is on the screen now, frame and all, as 24-bit rows
+// from the bottom up.
+inline std::vector<char> screenPixels(const RECT& r, BITMAPINFOHEADER& info) {
+    const int width = r.right - r.left;
+    const int height = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    SelectObject(memory, old);
+    info = {sizeof info, width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    std::vector<char> pixels(static_cast<std::size_t>((width * 3 + 3) & ~3) * height);
+    GetDIBits(memory, bitmap, 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// With FERNSHADE_SCREENSHOTS naming a folder, the window as a person sees it
+// into NAME-DPI.bmp there (scripts/screenshots.sh makes PNGs of them).
+inline void saveScreenshot(HWND window, const std::string& name) {
+    char folder[MAX_PATH] = {};
+    if (!GetEnvironmentVariableA("FERNSHADE_SCREENSHOTS", folder, sizeof folder) || !IsWindowVisible(window)) return;
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    RECT r{};
+    GetWindowRect(window, &r);
+    // The window's own thread paints it: the picture is taken once it no
+    // longer changes.
+    BITMAPINFOHEADER info{};
+    std::vector<char> pixels = screenPixels(r, info);
+    int same = 0;
+    waitUntil([&] {
+        std::vector<char> now = screenPixels(r, info);
+        same = now == pixels ? same + 1 : 0;
+        pixels = std::move(now);
+        return same >= 3;
+    }, 5000);
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
+    std::ofstream out(std::string(folder) + "\\" + name + "-" + std::to_string(dpi) + ".bmp", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&file), sizeof file);
+    out.write(reinterpret_cast<const char*>(&info), sizeof info);
+    out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
 }
 
 }  // namespace fernshade::testing

@@ -239,6 +239,7 @@ TEST_F(FrmInquiryTest, EveryWordFits) {
         // With the status of a finished search and a found phone in the list.
         waitUntil([&] { return childByCaption(dialog, "Static", kInquiryDoneText) != nullptr; });
         problems = fernshade::testing::textFitProblems(dialog);
+        fernshade::testing::saveScreenshot(dialog, "phone-search");
         DialogDriver::click(childByCaption(dialog, "Button", "Cancel"));
     });
     frmInquiry.show(owner);
