@@ -65,8 +65,9 @@ inline bool isBackgroundText(HWND control) {
     return lstrcmpiA(classOf(control).c_str(), "Static") == 0 && (GetWindowLongA(control, GWL_STYLE) & WS_CLIPSIBLINGS);
 }
 
-// What the shown page of `dialog` (hidden or not) gets wrong, one line each.
-inline std::vector<std::string> textFitProblems(HWND dialog) {
+// What the shown page of `dialog` (hidden or not) gets wrong, one line each;
+// `dpi`: the resolution the window is laid out for, when not the screen's.
+inline std::vector<std::string> textFitProblems(HWND dialog, int dpi = 0) {
     std::vector<std::string> problems;
     auto problem = [&](HWND control, const std::string& what) { problems.push_back(describe(control) + ": " + what); };
 
@@ -76,9 +77,11 @@ inline std::vector<std::string> textFitProblems(HWND dialog) {
     }
     RECT client{};
     GetClientRect(dialog, &client);
-    HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
+    if (dpi <= 0) {
+        HDC screen = GetDC(nullptr);
+        dpi = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+    }
 
     // Each text inside its own control.
     for (HWND control : shown) {
