@@ -41,9 +41,10 @@ std::vector<FitBox> window() {
         box(40, 100, 80, 25, FitKind::Other, 0),          // 4 button below it
         box(24, 150, 360, 60, FitKind::Container, 0),     // 5 second frame
         box(40, 170, 100, 13, FitKind::Text, 0),          // 6 its label
-        box(24, 40, 360, 200, FitKind::Container, 1),     // 7 page 1's frame
+        box(24, 40, 360, 100, FitKind::Container, 1),     // 7 page 1's frame
         box(40, 60, 100, 21, FitKind::Other, 1),          // 8 page 1's box
         box(300, 316, 100, 25, FitKind::Other),           // 9 OK
+        box(24, 150, 360, 90, FitKind::Container, 1),     // 10 page 1's second frame
     };
 }
 
@@ -75,8 +76,8 @@ TEST(FitToText, ALabelGrowsAndWhatLiesBelowMovesWithItUpToTheWindow) {
     expected[1].height += 26;  // its frame keeps the room it left below the button
     expected[5].top += 26;     // the frame below, with its label
     expected[6].top += 26;
-    // The tab control's room is kept below its lowest frame, page 1's, which
-    // page 0's still does not reach: nothing more moves.
+    // The tab control's room is kept below its lowest frame, page 1's second,
+    // which page 0's still does not reach: nothing more moves, on page 1 neither.
     EXPECT_EQ(fitted.rects, expected);
     EXPECT_EQ(fitted.clientHeight, 349);
 }
@@ -88,7 +89,7 @@ TEST(FitToText, AGrownPageGrowsTheTabControlAndTheWindowWithoutMovingTheOtherPag
     std::vector<PixelRect> expected = rectsOf(boxes);
     expected[6].height += 91;
     expected[5].height += 91;
-    // Page 1's frame (bottom 240) was the lowest; page 0's now ends at 301.
+    // Page 1's second frame (bottom 240) was the lowest; page 0's now ends at 301.
     expected[0].height += 301 - 240;
     expected[9].top += 61;
     EXPECT_EQ(fitted.rects, expected);
