@@ -17,11 +17,19 @@ UINT menuId(TrayItem item) {
     return 0;
 }
 
+// A small icon of the resource at the size the system's resolution asks for,
+// shared like LoadIcon's (nothing to free).
+HICON smallIcon(int resource) {
+    return static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resource), IMAGE_ICON,
+                                         GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+}
+
 }  // namespace
 
 TrayMenu::TrayMenu() {
     activeIcon_ = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(FERNSHADE_ICON_ACTIVE));
-    inactiveIcon_ = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(FERNSHADE_ICON_INACTIVE));
+    trayActive_ = smallIcon(FERNSHADE_ICON_ACTIVE);
+    trayInactive_ = smallIcon(FERNSHADE_ICON_INACTIVE);
     menuBar_.reset(CreateMenu());
     mPopupSys_ = CreatePopupMenu();
     AppendMenuA(mPopupSys_, MF_STRING, menuId(TrayItem::Exit), "&Exit");
@@ -37,7 +45,7 @@ TrayMenu::TrayMenu() {
 }
 
 void TrayMenu::addIcon(HWND owner) {
-    icon_.fill(owner, activeIcon_);
+    icon_.fill(owner, trayActive_);
     icon_.add();
 }
 
@@ -58,7 +66,7 @@ void TrayMenu::checkItem(TrayItem item, bool checked) {
     CheckMenuItem(mPopupSys_, menuId(item), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
-void TrayMenu::changeIcon(bool iconOn) { icon_.changeIcon(iconOn ? activeIcon_ : inactiveIcon_); }
+void TrayMenu::changeIcon(bool iconOn) { icon_.changeIcon(trayIcon(iconOn)); }
 
 void TrayMenu::markActive(bool active) {
     checkItem(TrayItem::Active, active);

@@ -20,6 +20,8 @@ public:
 
     // The closed padlock: the program's own icon.
     HICON activeIcon() const { return activeIcon_; }
+    // The padlock the notification area shows, at its small-icon size.
+    HICON trayIcon(bool iconOn) const { return iconOn ? trayActive_ : trayInactive_; }
     // The icon that sends its clicks to `owner`.
     void addIcon(HWND owner);
     void removeIcon() { icon_.remove(); }
@@ -40,7 +42,9 @@ private:
     OwnedMenu menuBar_;
     HMENU mPopupSys_ = nullptr;
     HICON activeIcon_ = nullptr;
-    HICON inactiveIcon_ = nullptr;
+    // The padlocks at the notification area's size for the screen's resolution.
+    HICON trayActive_ = nullptr;
+    HICON trayInactive_ = nullptr;
 };
 
 }  // namespace fernshade::win32

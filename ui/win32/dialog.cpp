@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 
+#include "ui/text_fit.h"
 #include "ui/win32/resource_ids.h"
 
 namespace fernshade::win32 {
@@ -19,6 +20,34 @@ constexpr WORD kFontPoints = 8;
 constexpr char kDialogProperty[] = "Fernshade.Dialog";
 // How far an open drop-down list reaches below its box.
 constexpr int kDropDownPixels = 160;
+
+// Windows 10's calls for a window's own resolution and for dialogs that
+// rescale themselves; older systems (and Wine) have one resolution for all.
+UINT dpiOfWindow(HWND window) {
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    static const auto getDpi = reinterpret_cast<GetDpiForWindowFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
+    return getDpi ? getDpi(window) : 0;
+}
+
+void keepDialogFromRescalingItself(HWND dialog) {
+    // DDC_DISABLE_ALL: this program places and sizes its controls itself.
+    using SetBehaviourFn = BOOL(WINAPI*)(HWND, int, int);
+    static const auto setBehaviour = reinterpret_cast<SetBehaviourFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "SetDialogDpiChangeBehavior")));
+    if (setBehaviour) setBehaviour(dialog, 1, 1);
+}
+
+SIZE textExtent(HWND window, HFONT font, const char* text) {
+    SIZE extent{0, 0};
+    if (HDC dc = GetDC(window)) {
+        HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+        GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &extent);
+        if (old) SelectObject(dc, old);
+        ReleaseDC(window, dc);
+    }
+    return extent;
+}
 
 void appendWide(std::vector<WORD>& out, std::string_view text) {
     for (char c : text) out.push_back(static_cast<unsigned char>(c));
@@ -38,6 +67,58 @@ std::string className(HWND window) {
     char name[64] = {};
     GetClassNameA(window, name, sizeof name);
     return name;
+}
+
+std::string windowText(HWND window) {
+    const int length = GetWindowTextLengthA(window);
+    if (length <= 0) return {};
+    std::string value(static_cast<std::size_t>(length) + 1, '\0');
+    value.resize(static_cast<std::size_t>(std::max(0, GetWindowTextA(window, value.data(), length + 1))));
+    return value;
+}
+
+// The height a static control's text takes wrapped at `width`, measured as the
+// control draws it, in the font it has.
+int wrappedTextHeight(HWND control, int width) {
+    const std::string text = windowText(control);
+    RECT r{0, 0, width, 0};
+    HDC dc = GetDC(control);
+    if (!dc) return 0;
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    UINT format = DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_LEFT;
+    if (GetWindowLongPtrA(control, GWL_STYLE) & SS_NOPREFIX) format |= DT_NOPREFIX;
+    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
+    if (old) SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return r.bottom - r.top;
+}
+
+// The width a one-line caption takes in the control's font; with
+// `longestWord`, the widest of its words.
+int captionWidth(HWND control, bool longestWord) {
+    const std::string text = windowText(control);
+    HDC dc = GetDC(control);
+    if (!dc) return 0;
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    int widest = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = longestWord ? std::min(text.find(' ', start), text.size()) : text.size();
+        RECT r{0, 0, 0, 0};
+        DrawTextA(dc, text.c_str() + start, static_cast<int>(end - start), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        widest = std::max(widest, static_cast<int>(r.right - r.left));
+        start = end + 1;
+    }
+    if (old) SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return widest;
+}
+
+RECT rectInDialog(HWND control, HWND dialog) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&r), 2);
+    return r;
 }
 
 }  // namespace
@@ -135,6 +216,11 @@ INT_PTR Dialog::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return TRUE;
     }
+    case WM_DPICHANGED: {
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        if (suggested) changeResolution(LOWORD(wParam), *suggested);
+        return TRUE;
+    }
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         if (!header) return FALSE;
@@ -155,18 +241,28 @@ void Dialog::initialise() {
     // A window made again (after a close box) starts with no controls.
     beneath_.clear();
     controls_.clear();
+    columns_.clear();
+    padlocks_.clear();
+    scaledFont_.reset();
+    padlock_.reset();
     tabs_ = nullptr;
     currentPage_ = -1;
     creatingHidden_ = false;
     SetPropA(hwnd_, kDialogProperty, reinterpret_cast<HANDLE>(1));
+    keepDialogFromRescalingItself(hwnd_);
     font_ = reinterpret_cast<HFONT>(SendMessageA(hwnd_, WM_GETFONT, 0, 0));
     if (HDC screen = GetDC(nullptr)) {
         dpiX_ = GetDeviceCaps(screen, LOGPIXELSX);
         dpiY_ = GetDeviceCaps(screen, LOGPIXELSY);
         ReleaseDC(nullptr, screen);
     }
+    // The resolution of the monitor the window is on, where each has its own.
+    if (const UINT dpi = dpiOfWindow(hwnd_)) dpiX_ = dpiY_ = static_cast<int>(dpi);
     place();
     onCreate();
+    const SIZE fitted =
+        fitControlsToText(twipsToPixels(clientWidthTwips_, dpiX_), twipsToPixels(clientHeightTwips_, dpiY_));
+    placeClient(fitted.cx, fitted.cy);
     // Tab controls, frames and background texts lie beneath what they hold, so
     // that a click reaches the control and not the container.
     for (auto it = beneath_.rbegin(); it != beneath_.rend(); ++it) {
@@ -175,7 +271,11 @@ void Dialog::initialise() {
 }
 
 void Dialog::place() {
-    RECT frame{0, 0, twipsToPixels(clientWidthTwips_, dpiX_), twipsToPixels(clientHeightTwips_, dpiY_)};
+    placeClient(twipsToPixels(clientWidthTwips_, dpiX_), twipsToPixels(clientHeightTwips_, dpiY_));
+}
+
+void Dialog::placeClient(int clientWidth, int clientHeight) {
+    RECT frame{0, 0, clientWidth, clientHeight};
     AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrA(hwnd_, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(GetWindowLongPtrA(hwnd_, GWL_EXSTYLE)));
     const int width = frame.right - frame.left;
@@ -185,10 +285,113 @@ void Dialog::place() {
     SetWindowPos(hwnd_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void Dialog::changeResolution(int dpi, const RECT& suggested) {
+    if (dpi <= 0 || (dpi == dpiX_ && dpi == dpiY_)) return;
+    dpiX_ = dpiY_ = dpi;
+    LOGFONTA font{};
+    if (!font_ || !GetObjectA(font_, sizeof font, &font)) lstrcpyA(font.lfFaceName, kFontName);
+    font.lfHeight = -MulDiv(kFontPoints, dpi, 72);
+    font.lfWidth = 0;
+    HFONT scaled = CreateFontIndirectA(&font);
+    if (scaled) {
+        for (const PageControl& c : controls_) SendMessageA(c.control, WM_SETFONT, reinterpret_cast<WPARAM>(scaled), FALSE);
+        font_ = scaled;
+        scaledFont_.reset(scaled);  // the previous scaled font is no longer in use
+    }
+    padlock_.reset();
+    placeControls();
+    const SIZE fitted =
+        fitControlsToText(twipsToPixels(clientWidthTwips_, dpiX_), twipsToPixels(clientHeightTwips_, dpiY_));
+    RECT frame{0, 0, fitted.cx, fitted.cy};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrA(hwnd_, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrA(hwnd_, GWL_EXSTYLE)));
+    SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void Dialog::placeControls() {
+    for (const PageControl& c : controls_) {
+        PixelRect r = pixels(c.at);
+        if (c.sizedToText) {
+            const std::string text = windowText(c.control);
+            const SIZE extent = textExtent(hwnd_, font_, text.c_str());
+            r.width = extent.cx;
+            r.height = extent.cy;
+        } else if (lstrcmpiA(className(c.control).c_str(), WC_COMBOBOXA) == 0) {
+            r.height += MulDiv(kDropDownPixels, dpiY_, kDefaultDpi);
+        }
+        SetWindowPos(c.control, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    for (HWND picture : padlocks_) {
+        const RECT before = rectInDialog(picture, hwnd_);
+        SendMessageA(picture, STM_SETICON, reinterpret_cast<WPARAM>(padlockIcon()), 0);
+        SetWindowPos(picture, nullptr, before.left, before.top, before.right - before.left, before.bottom - before.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    for (const ListColumn& column : columns_) {
+        SendMessageA(item(column.id), LVM_SETCOLUMNWIDTH, column.index, twipsToPixels(column.widthTwips, dpiX_));
+    }
+}
+
+HICON Dialog::padlockIcon() {
+    if (!padlock_) {
+        const PixelRect r = pixels({0, 0, kPictureTwips, kPictureTwips});
+        padlock_.reset(static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(FERNSHADE_ICON_ACTIVE),
+                                                     IMAGE_ICON, r.width, r.height, LR_DEFAULTCOLOR)));
+    }
+    return padlock_.get();
+}
+
+SIZE Dialog::fitControlsToText(int clientWidth, int clientHeight) {
+    std::vector<FitBox> boxes;
+    std::vector<HWND> windows;
+    for (const PageControl& c : controls_) {
+        // What is never shown needs no room.
+        if (c.neverShown) continue;
+        const std::string kind = className(c.control);
+        const LONG_PTR style = GetWindowLongPtrA(c.control, GWL_STYLE);
+        FitKind fit = FitKind::Other;
+        if (lstrcmpiA(kind.c_str(), WC_TABCONTROLA) == 0 ||
+            (lstrcmpiA(kind.c_str(), "Button") == 0 && (style & BS_TYPEMASK) == BS_GROUPBOX)) {
+            fit = FitKind::Container;
+        } else if (lstrcmpiA(kind.c_str(), "Static") == 0 && (style & SS_TYPEMASK) == SS_LEFT &&
+                   GetWindowTextLengthA(c.control) > 0) {
+            const bool background = std::find(beneath_.begin(), beneath_.end(), c.control) != beneath_.end();
+            fit = background ? FitKind::Background : c.sizedToText ? FitKind::SizedText : FitKind::Text;
+        } else if (lstrcmpiA(kind.c_str(), "Button") == 0 &&
+                   ((style & BS_TYPEMASK) == BS_PUSHBUTTON || (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)) {
+            fit = FitKind::Button;
+        } else if (lstrcmpiA(kind.c_str(), "Edit") == 0 || lstrcmpiA(kind.c_str(), WC_COMBOBOXA) == 0) {
+            fit = FitKind::Field;
+        }
+        const RECT r = rectInDialog(c.control, hwnd_);
+        boxes.push_back({{r.left, r.top, r.right - r.left, r.bottom - r.top}, c.page, fit});
+        windows.push_back(c.control);
+    }
+    // As much room as the grid keeps between a label and the box beside it.
+    const int gap = twipsToPixels(60, dpiX_);
+    // A push button's caption keeps clear of its raised edges.
+    const int buttonPadding = 2 * GetSystemMetrics(SM_CXEDGE) + 4;
+    const FittedLayout fitted = fitToText(
+        boxes, clientWidth, clientHeight, gap,
+        [&](std::size_t i, int width) { return wrappedTextHeight(windows[i], width); },
+        [&](std::size_t i) {
+            return boxes[i].kind == FitKind::Button ? captionWidth(windows[i], false) + buttonPadding
+                                                    : captionWidth(windows[i], true);
+        });
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const PixelRect& r = fitted.rects[i];
+        if (r == boxes[i].rect) continue;
+        SetWindowPos(windows[i], nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return {fitted.clientWidth, fitted.clientHeight};
+}
+
 PixelRect Dialog::pixels(const TwipRect& at) const { return toPixels(at, dpiX_, dpiY_); }
 
-void Dialog::remember(HWND control) {
-    if (control) controls_.push_back({control, currentPage_, creatingHidden_});
+void Dialog::remember(HWND control, const TwipRect& at) {
+    if (control) controls_.push_back({control, currentPage_, creatingHidden_, at});
 }
 
 HWND Dialog::addControl(const char* className, const char* text, DWORD style, const TwipRect& at, int id,
@@ -199,22 +402,19 @@ HWND Dialog::addControl(const char* className, const char* text, DWORD style, co
                                    r.top, r.width, r.height, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                    GetModuleHandleA(nullptr), nullptr);
     if (control && font_) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-    remember(control);
+    remember(control, at);
     return control;
 }
 
 HWND Dialog::addLabel(const char* text, std::int32_t leftTwips, std::int32_t topTwips, int id) {
     // Sized to its text, like an autosized label.
-    SIZE extent{0, 0};
-    if (HDC dc = GetDC(hwnd_)) {
-        HGDIOBJ old = font_ ? SelectObject(dc, font_) : nullptr;
-        GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &extent);
-        if (old) SelectObject(dc, old);
-        ReleaseDC(hwnd_, dc);
-    }
+    const SIZE extent = textExtent(hwnd_, font_, text);
     const PixelRect r = pixels({leftTwips, topTwips, 0, 0});
     HWND label = addControl("STATIC", text, SS_LEFT | SS_NOPREFIX, {leftTwips, topTwips, 0, 0}, id);
-    if (label) SetWindowPos(label, nullptr, r.left, r.top, extent.cx, extent.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (label) {
+        SetWindowPos(label, nullptr, r.left, r.top, extent.cx, extent.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        controls_.back().sizedToText = true;
+    }
     return label;
 }
 
@@ -269,12 +469,8 @@ HWND Dialog::addPadlock(std::int32_t leftTwips, std::int32_t topTwips) {
     const TwipRect at{leftTwips, topTwips, kPictureTwips, kPictureTwips};
     const PixelRect r = pixels(at);
     HWND picture = addControl("STATIC", "", SS_ICON | SS_REALSIZECONTROL, at, -1);
-    if (!padlock_) {
-        padlock_.reset(static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr),
-                                                     MAKEINTRESOURCEA(FERNSHADE_ICON_ACTIVE), IMAGE_ICON, r.width,
-                                                     r.height, LR_DEFAULTCOLOR)));
-    }
-    if (picture && padlock_) {
+    if (picture) padlocks_.push_back(picture);
+    if (picture && padlockIcon()) {
         SendMessageA(picture, STM_SETICON, reinterpret_cast<WPARAM>(padlock_.get()), 0);
         // Setting the icon may resize the control to the icon's own size.
         SetWindowPos(picture, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -342,6 +538,7 @@ void Dialog::addListViewColumn(int id, int index, const char* caption, std::int3
     column.cx = twipsToPixels(widthTwips, dpiX_);
     column.iSubItem = index;
     SendMessageA(item(id), LVM_INSERTCOLUMNA, index, reinterpret_cast<LPARAM>(&column));
+    columns_.push_back({id, index, widthTwips});
 }
 
 HWND Dialog::addProgressBar(const TwipRect& at, int id, int minimum, int maximum) {

@@ -134,6 +134,9 @@ protected:
 
     // WM_INITDIALOG: font, resolution, size, controls, stacking.
     void initialise();
+    // WM_DPICHANGED: the window was moved to a monitor of another resolution;
+    // everything is placed again from the twips, in a font of that resolution.
+    void changeResolution(int dpi, const RECT& suggested);
 
     // Set by the derived class's procedure at WM_INITDIALOG.
     HWND hwnd_ = nullptr;
@@ -145,20 +148,38 @@ private:
         HWND control;
         int page;  // -1: on no page
         bool neverShown;
+        TwipRect at;               // as drawn
+        bool sizedToText = false;  // a label as wide as its one line
+    };
+    struct ListColumn {
+        int id;
+        int index;
+        std::int32_t widthTwips;
     };
 
     PixelRect pixels(const TwipRect& at) const;
     void place();
-    void remember(HWND control);
+    // Sets the client area's size in pixels, the window centred on the screen.
+    void placeClient(int width, int height);
+    // Gives every text the room it needs in the font it really has; the
+    // client area's size that holds it all, from the one drawn.
+    SIZE fitControlsToText(int clientWidth, int clientHeight);
+    void remember(HWND control, const TwipRect& at);
+    // Places the controls from their twips at the current resolution.
+    void placeControls();
+    HICON padlockIcon();
     bool isPageControl(HWND control) const;
 
     std::vector<HWND> beneath_;  // lowest first
     std::vector<PageControl> controls_;
+    std::vector<ListColumn> columns_;
+    std::vector<HWND> padlocks_;
     HWND tabs_ = nullptr;
     int currentPage_ = -1;
     int selectedPage_ = 0;
     bool creatingHidden_ = false;
-    HFONT font_ = nullptr;  // the dialog's own, freed with it
+    HFONT font_ = nullptr;  // the dialog's own, freed with it, or scaledFont_
+    Owned<HFONT, DeleteObject> scaledFont_;  // made for a resolution the window moved to
     int dpiX_ = kDefaultDpi;
     int dpiY_ = kDefaultDpi;
     std::int32_t clientWidthTwips_ = 0;

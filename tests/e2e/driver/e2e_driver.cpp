@@ -733,11 +733,13 @@ bool captureSettled(HWND window, Pixels& into)
 }
 
 // The pixels of one resource icon as the tray shows it; nullopt when it cannot be shown.
+// The program hands the tray the icon's small image, as the notification area wants it.
 std::optional<long long> sampleDistance(SampleIconOwner& owner, HMODULE module, int id, const Pixels& shown,
                                         const std::optional<std::string>& saveTo)
 {
-    IconHandle icon{static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(id), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                                                  GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR))};
+    IconHandle icon{static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(id), IMAGE_ICON,
+                                                  GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                                  LR_DEFAULTCOLOR))};
     if (!icon.icon) return std::nullopt;
     std::vector<HWND> before = trayIconWindows();
     const UINT sampleId = 0xE2E0 + static_cast<UINT>(id);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dialog_driver.h"
+#include "text_fit_check.h"
 
 namespace fernshade::testing {
 namespace {
@@ -215,6 +216,20 @@ TEST(AccessPrompt, LaidOutAsDrawn) {
     EXPECT_EQ(facts.layoutProblems, std::vector<std::string>{});
     EXPECT_EQ(facts.fontProblems, std::vector<std::string>{});
     EXPECT_EQ(facts.hitProblems, std::vector<std::string>{});
+}
+
+TEST(AccessPrompt, EveryWordFits) {
+    std::vector<std::string> problems{"(not shown)"};
+    withDriver([&] { showAccessPasswordPrompt(nullptr); },
+               [&](DialogDriver& driver) {
+                   HWND prompt = driver.waitForDialog();
+                   if (!prompt) return;
+                   problems = textFitProblems(prompt);
+                   saveScreenshot(prompt, "access-prompt");
+                   pressCancel(prompt, nullptr);
+                   DialogDriver::waitGone(prompt);
+               });
+    EXPECT_EQ(problems, std::vector<std::string>{});
 }
 
 }  // namespace

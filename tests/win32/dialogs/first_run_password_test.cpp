@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dialog_driver.h"
+#include "text_fit_check.h"
 #include "platform/win32/user_settings.h"
 #include "security/first_run_password_rules.h"
 #include "security/win32/cng_password_crypto.h"
@@ -214,18 +215,21 @@ TEST_F(FirstRunPasswordTest, HasNoWayOutButAPassword) {
 TEST_F(FirstRunPasswordTest, LaidOutAsDrawn) {
     if (!screenIs96Dpi()) GTEST_SKIP() << "the expected pixels are for 96 dpi";
     // Tab control at 8,8; its frame at 24,32; everything else inside the frame.
+    // Wine's MS Sans Serif is wider than the one the grid was drawn for: the
+    // second line and "Confirm password:" each take one line more (13 pixels)
+    // and what lies below them moves down; the button widens to its caption.
     const std::vector<ExpectedControl> expected = {
-        {"tab control", byClass(WC_TABCONTROLA), {8, 8, 345, 233}, true},
-        {"Frame1", byCaption("Button", "Password"), {24, 32, 329, 217}, true},
+        {"tab control", byClass(WC_TABCONTROLA), {8, 8, 345, 233 + 26}, true},
+        {"Frame1", byCaption("Button", "Password"), {24, 32, 329, 217 + 26}, true},
         {"picture", padlock(), {32, 56, 64, 88}, true},
         {"text 1", byCaption("Static", "Thank you for choosing Fernshade!"), {80, 56, 0, 0}, false},
         {"text 2", byCaption("Static", "Before you can use Fernshade! you must enter a"), {80, 88, 0, 0}, false},
-        {"text 3", byCaption("Static", "password."), {80, 104, 0, 0}, false},
-        {"Password:", byCaption("Static", "Password:"), {80, 128, 0, 0}, false},
-        {"txtNewPassword", byClass("Edit", 0), {176, 128, 281, 147}, true},
-        {"Confirm password:", byCaption("Static", "Confirm password:"), {80, 152, 0, 0}, false},
-        {"txtConfirmNewPassword", byClass("Edit", 1), {176, 152, 281, 171}, true},
-        {"cmdPassword", byCaption("Button", "Set Password..."), {232, 184, 321, 209}, true},
+        {"text 3", byCaption("Static", "password."), {80, 104 + 13, 0, 0}, false},
+        {"Password:", byCaption("Static", "Password:"), {80, 128 + 13, 0, 0}, false},
+        {"txtNewPassword", byClass("Edit", 0), {176, 128 + 13, 281, 147 + 13}, true},
+        {"Confirm password:", byCaption("Static", "Confirm password:"), {80, 152 + 13, 0, 0}, false},
+        {"txtConfirmNewPassword", byClass("Edit", 1), {176, 152 + 13, 281, 171 + 13}, true},
+        {"cmdPassword", byCaption("Button", "Set Password..."), {232 - 3, 184 + 26, 321 + 4, 209 + 26}, true},
     };
     WindowFacts facts;
     std::vector<LRESULT> passwordChars;
@@ -246,7 +250,7 @@ TEST_F(FirstRunPasswordTest, LaidOutAsDrawn) {
     EXPECT_EQ(facts.className, "#32770");
     EXPECT_EQ(facts.title, "Bluetooth PC Fernshade!");
     EXPECT_EQ(facts.client.right, 357);
-    EXPECT_EQ(facts.client.bottom, 243);
+    EXPECT_EQ(facts.client.bottom, 243 + 26);
     EXPECT_LE(std::abs(facts.centreOffset.x), 1);
     EXPECT_LE(std::abs(facts.centreOffset.y), 1);
     EXPECT_EQ(facts.style & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
@@ -260,6 +264,19 @@ TEST_F(FirstRunPasswordTest, LaidOutAsDrawn) {
     EXPECT_EQ(facts.layoutProblems, std::vector<std::string>{});
     EXPECT_EQ(facts.fontProblems, std::vector<std::string>{});
     EXPECT_EQ(facts.hitProblems, std::vector<std::string>{});
+}
+
+TEST_F(FirstRunPasswordTest, EveryWordFits) {
+    std::vector<std::string> problems{"(not shown)"};
+    withDriver([&] { showFirstRunPasswordDialog(nullptr, store); },
+               [&](DialogDriver& driver) {
+                   HWND dialog = driver.waitForDialog();
+                   if (!dialog) return;
+                   problems = textFitProblems(dialog);
+                   saveScreenshot(dialog, "first-run-password");
+                   rescue(driver, dialog);
+               });
+    EXPECT_EQ(problems, std::vector<std::string>{});
 }
 
 }  // namespace

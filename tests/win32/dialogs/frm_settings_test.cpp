@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "dialog_driver.h"
+#include "text_fit_check.h"
 #include "security/password_text.h"
 #include "settings/password_change.h"
 #include "settings/settings_record.h"
@@ -185,6 +187,77 @@ TEST_F(FrmSettingsTest, CreatedHiddenByTheStackAndLaidOutInTwips) {
     EXPECT_EQ(SendMessageA(control(dialog, C::cmbSLStarthmin), CB_GETCOUNT, 0, 0), 61);
     EXPECT_EQ(SendMessageA(control(dialog, C::cmbInactivityPhone), CB_GETCOUNT, 0, 0), 20);
     EXPECT_EQ(SendMessageA(control(dialog, C::cmbLogonSecurity), CB_GETCOUNT, 0, 0), 9);
+}
+
+TEST_F(FrmSettingsTest, EveryWordFitsOnEveryPage) {
+    form().SetBluetoothStack("Microsoft");
+    const char* names[] = {"settings-1-find-phone", "settings-2-phone-settings", "settings-3-lock-screen",
+                           "settings-4-security-settings", "settings-5-other"};
+    std::vector<std::vector<std::string>> problems(5, {"(not shown)"});
+    run([&](DialogDriver&, HWND dialog) {
+        for (int page = 0; page < 5; ++page) {
+            showPage(dialog, page);
+            problems[page] = textFitProblems(dialog);
+            saveScreenshot(dialog, names[page]);
+        }
+        DialogDriver::click(control(dialog, C::cmdCancel));
+    });
+    for (int page = 0; page < 5; ++page) EXPECT_EQ(problems[page], std::vector<std::string>{}) << names[page];
+}
+
+TEST_F(FrmSettingsTest, MovedToAMonitorOfAnotherResolutionItLaysItselfOutAgain) {
+    form().SetBluetoothStack("Microsoft");
+    HDC screen = GetDC(nullptr);
+    const int from = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    const int to = from + 48;
+    std::vector<std::vector<std::string>> problems(5, {"(not shown)"});
+    RECT client{}, tabs{}, windowAt{};
+    LOGFONTA font{};
+    std::vector<RECT> before, after;
+    auto layout = [](HWND dialog) {
+        std::vector<RECT> rects;
+        for (HWND child : childrenOf(dialog)) {
+            if (GetParent(child) == dialog) rects.push_back(rectInParent(child));
+        }
+        RECT c{};
+        GetClientRect(dialog, &c);
+        rects.push_back(c);
+        return rects;
+    };
+    run([&](DialogDriver&, HWND dialog) {
+        before = layout(dialog);
+        RECT suggested{40, 30, 40 + 700, 30 + 900};
+        SendMessageA(dialog, WM_DPICHANGED, MAKEWPARAM(to, to), reinterpret_cast<LPARAM>(&suggested));
+        GetClientRect(dialog, &client);
+        tabs = rectInParent(control(dialog, C::tabs));
+        GetWindowRect(dialog, &windowAt);
+        GetObjectA(reinterpret_cast<HFONT>(SendMessageA(control(dialog, C::cmdOK), WM_GETFONT, 0, 0)), sizeof font,
+                   &font);
+        for (int page = 0; page < 5; ++page) {
+            showPage(dialog, page);
+            problems[page] = textFitProblems(dialog, to);
+        }
+        // And back: the window is as it was.
+        showPage(dialog, 4);
+        RECT back{10, 10, 500, 600};
+        SendMessageA(dialog, WM_DPICHANGED, MAKEWPARAM(from, from), reinterpret_cast<LPARAM>(&back));
+        after = layout(dialog);
+        DialogDriver::click(control(dialog, C::cmdCancel));
+    });
+    EXPECT_EQ(font.lfHeight, -MulDiv(8, to, 72));
+    EXPECT_EQ(tabs.left, twipsToPixels(120, to));
+    EXPECT_EQ(tabs.top, twipsToPixels(120, to));
+    EXPECT_EQ(client.right, twipsToPixels(6270, to));
+    EXPECT_GE(client.bottom, twipsToPixels(7650, to));
+    EXPECT_EQ(windowAt.left, 40);
+    EXPECT_EQ(windowAt.top, 30);
+    for (int page = 0; page < 5; ++page) EXPECT_EQ(problems[page], std::vector<std::string>{}) << "page " << page;
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_TRUE(EqualRect(&before[i], &after[i])) << "control " << i << ": " << rectText(before[i]) << " then "
+                                                      << rectText(after[i]);
+    }
 }
 
 TEST_F(FrmSettingsTest, CloseBoxDestroysAndTheNextShowingStartsAfresh) {
@@ -498,6 +571,17 @@ TEST_F(FrmSettingsTest, AFailedSaveIsToldOnceAndTheWindowStays) {
     EXPECT_TRUE(applyEnabled);
     EXPECT_EQ(typed, "lock.cmd");
     EXPECT_EQ(closes_, 1) << "only Cancel closed it";
+}
+
+// The runs at other resolutions say which one they ask for; without the
+// screen really at it, their checks would prove nothing.
+TEST(EveryWordFits, OnAScreenOfTheAskedResolution) {
+    char asked[16] = {};
+    if (!GetEnvironmentVariableA("FERNSHADE_TEST_DPI", asked, sizeof asked)) GTEST_SKIP() << "no resolution asked";
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(dpi, std::atoi(asked));
 }
 
 }  // namespace

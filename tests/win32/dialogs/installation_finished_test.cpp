@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dialog_driver.h"
+#include "text_fit_check.h"
 
 namespace fernshade::testing {
 namespace {
@@ -175,6 +176,21 @@ TEST(InstallationFinished, LaidOutAsDrawnWithItsText) {
     EXPECT_EQ(facts.layoutProblems, std::vector<std::string>{});
     EXPECT_EQ(facts.fontProblems, std::vector<std::string>{});
     EXPECT_EQ(facts.hitProblems, std::vector<std::string>{});
+}
+
+TEST(InstallationFinished, EveryWordFits) {
+    RecordingHelp help;
+    std::vector<std::string> problems{"(not shown)"};
+    withDriver([&] { showInstallationFinished(nullptr, "C:\\x", help); },
+               [&](DialogDriver& driver) {
+                   HWND dialog = driver.waitForDialog();
+                   if (!dialog) return;
+                   problems = textFitProblems(dialog);
+                   saveScreenshot(dialog, "installation-finished");
+                   DialogDriver::click(childByCaption(dialog, "Button", "Done"));
+                   DialogDriver::waitGone(dialog);
+               });
+    EXPECT_EQ(problems, std::vector<std::string>{});
 }
 
 }  // namespace

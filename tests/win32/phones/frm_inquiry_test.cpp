@@ -22,6 +22,7 @@
 #include "phones/win32/frm_inquiry.h"
 #include "tests/unit/temp_folder.h"
 #include "tests/win32/dialogs/dialog_driver.h"
+#include "tests/win32/dialogs/text_fit_check.h"
 
 namespace fernshade {
 namespace {
@@ -228,6 +229,22 @@ TEST_F(FrmInquiryTest, AFailedDiscoveryEndsTheSearchAndTheNextVisitStartsAgain) 
     frmInquiry.show(owner);
     again.join();
     EXPECT_EQ(fileText(), "00:1A:7D:DA:71:14,PHONE,Bert\r\n");
+}
+
+TEST_F(FrmInquiryTest, EveryWordFits) {
+    std::vector<std::string> problems{"(not shown)"};
+    std::thread person([&] {
+        HWND dialog = driver.waitForDialog();
+        if (!dialog) return;
+        // With the status of a finished search and a found phone in the list.
+        waitUntil([&] { return childByCaption(dialog, "Static", kInquiryDoneText) != nullptr; });
+        problems = fernshade::testing::textFitProblems(dialog);
+        fernshade::testing::saveScreenshot(dialog, "phone-search");
+        DialogDriver::click(childByCaption(dialog, "Button", "Cancel"));
+    });
+    frmInquiry.show(owner);
+    person.join();
+    EXPECT_EQ(problems, std::vector<std::string>{});
 }
 
 }  // namespace
