@@ -189,9 +189,14 @@ TEST(HookThread, AKeyboardHookRemovedBehindTheProgramsBackComesBack) {
     ASSERT_EQ(hooks.load(windowsPath(KEYBLOCK_DLL_PATH)), KeyblockLibrary::LoadResult::Loaded);
     hooks.installHooks(desk.notice());
     hooks.blockKey(true);
-    const HHOOK first = hooks.keyboardHook();
+    // As Windows does to a late hook. The hook thread puts a new one in place
+    // now and then: the one removed is whichever is in place at that moment.
+    HHOOK first = nullptr;
+    for (int tries = 0; tries < 100 && !first; ++tries) {
+        const HHOOK current = hooks.keyboardHook();
+        if (current && UnhookWindowsHookEx(current)) first = current;
+    }
     ASSERT_NE(first, nullptr);
-    ASSERT_TRUE(UnhookWindowsHookEx(first));  // as Windows does to a late hook
 
     const auto until = Clock::now() + std::chrono::seconds(5);
     while (hooks.hooksReinstalled() == 0 && Clock::now() < until)
