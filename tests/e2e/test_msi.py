@@ -7,10 +7,9 @@ earlier one. Each test starts from a fresh copy of the template prefix."""
 import glob
 import os
 import re
-import shutil
 import unittest
 
-from harness import pe_is_64bit, run, wait_for, wine_env
+from harness import pe_is_64bit, run, wait_for
 from test_shipping import PASSWORD_KEY, PASSWORD_VALUE, SETUP_TIMEOUT, ShippingTestCase, files_under, reg_values
 from tray_support import PHONE_AWAY, PHONE_HERE
 
@@ -133,11 +132,7 @@ class MsiTest(ShippingTestCase):
         self.assert_nothing_installed()
 
     def test_the_64_bit_package_on_64_bit_windows(self):
-        prefix64 = os.path.join(self.folder, "prefix64")
-        env = wine_env(prefix64, self.state["display"], arch="win64",
-                       extra={"WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"})
-        try:
-            run(["wineboot", "-i"], env=env, timeout=240)
+        with self.prefix64() as (prefix64, env):
             self.assertEqual(self.msiexec("/i", msi_path("x64"), "/qn", env=env), 0)
             folder = os.path.join(prefix64, "drive_c", "Program Files", "Bluetooth PC Fernshade")
             self.assertEqual(files_under(folder), MSI_FILES)
@@ -147,10 +142,6 @@ class MsiTest(ShippingTestCase):
             self.assertEqual(self.msiexec("/x", msi_path("x64"), "/qn", env=env), 0)
             self.assertFalse(os.path.exists(folder))
             self.assertEqual(self.entries(env=env), {})
-        finally:
-            run(["wineserver", "-k"], env=env, check=False)
-            if not os.environ.get("FERNSHADE_E2E_KEEP"):
-                shutil.rmtree(prefix64, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@ installed fernshade.exe is replaced by fernshade-sim.exe, the same program over 
 radio; the files that Setup and the uninstaller handle are the same either way.
 """
 
+import contextlib
 import os
 import re
 import shutil
@@ -81,6 +82,20 @@ class ShippingTestCase(TrayTestCase):
         self.install_dir_windows = local + "\\Programs\\Bluetooth PC Fernshade"
         self.install_dir = self.prefix.unix_path(self.install_dir_windows)
         self.start_menu = os.path.join(self.prefix.appdata, "Microsoft", "Windows", "Start Menu", "Programs")
+
+    @contextlib.contextmanager
+    def prefix64(self):
+        """A fresh 64-bit prefix of this test's own, as (folder, environment); ended and deleted after."""
+        prefix64 = os.path.join(self.folder, "prefix64")
+        env = wine_env(prefix64, self.state["display"], arch="win64",
+                       extra={"WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"})
+        try:
+            run(["wineboot", "-i"], env=env, timeout=240)
+            yield prefix64, env
+        finally:
+            run(["wineserver", "-k"], env=env, check=False)
+            if not os.environ.get("FERNSHADE_E2E_KEEP"):
+                shutil.rmtree(prefix64, ignore_errors=True)
 
     # -- Setup and uninstall
 
@@ -495,11 +510,7 @@ class DataFolderTest(TrayTestCase):
 class Wine64Test(ShippingTestCase):
 
     def test_the_64_bit_program_is_installed_on_64_bit_windows(self):
-        prefix64 = os.path.join(self.folder, "prefix64")
-        env = wine_env(prefix64, self.state["display"], arch="win64",
-                       extra={"WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"})
-        try:
-            run(["wineboot", "-i"], env=env, timeout=240)
+        with self.prefix64() as (prefix64, env):
             appdata = run(["wine", "cmd", "/c", "echo", "%LOCALAPPDATA%"], env=env).stdout.decode().strip()
             folder = os.path.join(prefix64, "drive_c",
                                   *[p for p in appdata.partition(":")[2].split("\\") if p],
@@ -509,10 +520,6 @@ class Wine64Test(ShippingTestCase):
             self.assertEqual(files_under(folder), SHIPPED_FILES)
             self.assertTrue(pe_is_64bit(os.path.join(folder, "fernshade.exe")))
             self.assertTrue(pe_is_64bit(os.path.join(folder, "dll", "keyblock.dll")))
-        finally:
-            run(["wineserver", "-k"], env=env, check=False)
-            if not os.environ.get("FERNSHADE_E2E_KEEP"):
-                shutil.rmtree(prefix64, ignore_errors=True)
 
 
 if __name__ == "__main__":

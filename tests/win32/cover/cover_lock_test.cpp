@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/lock_sequences.h"
@@ -284,6 +285,27 @@ struct NoPassword : PasswordCheckPort {
     bool isUserPassword(const std::string&) override { return false; }
 };
 
+// The lock and unlock sequences over the real cover and side actions, the
+// other ports recording.
+struct LockRig {
+    LockRig(Settings& settings, CoverWindow& cover, HWND frame, SideActionsShell shell = SideActionsShell::windows())
+        : sideActions(settings, std::move(shell)),
+          attempts(settings, {log, cover, sessionEnd, prompt, password, hooks}),
+          sequences(settings, {log, cover, sideActions, hooks, policies, workstation}, attempts) {
+        sideActions.attach(frame);
+    }
+    RecordingLog log;
+    RecordingHooks hooks;
+    RecordingPolicies policies;
+    NoWorkstationLock workstation;
+    NoSessionEnd sessionEnd;
+    NoPrompt prompt;
+    NoPassword password;
+    SideActions sideActions;
+    PasswordAttempts attempts;
+    LockSequences sequences;
+};
+
 std::string writeBrokenPicture() {
     char folder[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, folder);
@@ -319,17 +341,11 @@ TEST_F(CoverShown, APictureThatCannotBeLoadedStillLocksBehindAPlainCover) {
         settings.Background = c.background;
         settings.BackgroundPath = c.path;
         cover.setPictureFolder(c.folder);
-        RecordingLog log;
-        RecordingHooks hooks;
-        RecordingPolicies policies;
-        NoWorkstationLock workstation;
-        NoSessionEnd sessionEnd;
-        NoPrompt prompt;
-        NoPassword password;
-        SideActions sideActions(settings);
-        sideActions.attach(frame.hwnd);
-        PasswordAttempts attempts(settings, {log, cover, sessionEnd, prompt, password, hooks});
-        LockSequences sequences(settings, {log, cover, sideActions, hooks, policies, workstation}, attempts);
+        LockRig rig(settings, cover, frame.hwnd);
+        const RecordingLog& log = rig.log;
+        const RecordingHooks& hooks = rig.hooks;
+        const RecordingPolicies& policies = rig.policies;
+        LockSequences& sequences = rig.sequences;
 
         EXPECT_TRUE(sequences.lockComputer());
         ASSERT_TRUE(waitForPicture(cover));
@@ -369,17 +385,9 @@ TEST_F(CoverShown, TheCoverComesAtOnceThePictureWhenReadAndAHangingCommandAlone)
     };
     settings.Background = 0;
     settings.ActionLock = "\\\\unreachable\\share\\lock.cmd";
-    RecordingLog log;
-    RecordingHooks hooks;
-    RecordingPolicies policies;
-    NoWorkstationLock workstation;
-    NoSessionEnd sessionEnd;
-    NoPrompt prompt;
-    NoPassword password;
-    SideActions sideActions(settings, shell);
-    sideActions.attach(frame.hwnd);
-    PasswordAttempts attempts(settings, {log, cover, sessionEnd, prompt, password, hooks});
-    LockSequences sequences(settings, {log, cover, sideActions, hooks, policies, workstation}, attempts);
+    LockRig rig(settings, cover, frame.hwnd, shell);
+    RecordingHooks& hooks = rig.hooks;
+    LockSequences& sequences = rig.sequences;
 
     EXPECT_TRUE(sequences.lockComputer());
     EXPECT_TRUE(IsWindowVisible(frame.hwnd));
