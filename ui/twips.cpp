@@ -66,8 +66,4 @@ PixelRect toPixels(const TwipRect& rect, int dpiX, int dpiY) {
             twipsToPixels(rect.height, dpiY)};
 }
 
-TwipRect within(const TwipRect& container, const TwipRect& inner) {
-    return {container.left + inner.left, container.top + inner.top, inner.width, inner.height};
-}
-
 }  // namespace fernshade

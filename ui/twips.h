@@ -44,6 +44,8 @@ PixelRect toPixels(const TwipRect& rect, int dpiX, int dpiY);
 
 // `inner` is relative to `container`; the result is relative to the
 // container's own parent.
-TwipRect within(const TwipRect& container, const TwipRect& inner);
+constexpr TwipRect within(const TwipRect& container, const TwipRect& inner) {
+    return {container.left + inner.left, container.top + inner.top, inner.width, inner.height};
+}
 
 }  // namespace fernshade

@@ -8,6 +8,20 @@ namespace {
 
 enum ControlId : int { lbEx = 1001, chReadMe = 1002, cmdFinished = 1003 };
 
+constexpr TwipRect kTab{120, 120, 6135, 3975};
+constexpr TwipRect kFrame1 = within(kTab, {240, 480, 5655, 3255});
+constexpr LayoutRow kLayout[] = {
+    {ControlKind::Tabs, -1, "Installation finished", kTab},
+    {ControlKind::Frame, -1, kMessageTitle, kFrame1},
+    {ControlKind::Padlock, -1, "", within(kFrame1, {120, 360})},
+    // Its box reaches down over the check box and its label.
+    {ControlKind::BackgroundText, lbEx, kInstallationFinishedText, within(kFrame1, {840, 360, 4575, 2655})},
+    // Only the box; its caption is the label beside it.
+    {ControlKind::CheckBox, chReadMe, "", within(kFrame1, {840, 2640, 240, 255})},
+    {ControlKind::Label, -1, "Launch Help file!", within(kFrame1, {1200, 2640})},
+    {ControlKind::DefaultButton, cmdFinished, "Done", {5400, 4200, 855, 375}},
+};
+
 class FrmEnd final : public ModalDialog {
 public:
     FrmEnd(HWND owner, fs::path helpPath, HelpFileOpener& help)
@@ -17,17 +31,7 @@ public:
 
 private:
     void onCreate() override {
-        const TwipRect tab{120, 120, 6135, 3975};
-        addTabControl("Installation finished", tab);
-        const TwipRect frame1 = within(tab, {240, 480, 5655, 3255});
-        addFrame(kMessageTitle, frame1);
-        addPadlock(frame1.left + 120, frame1.top + 360);
-        // Its box reaches down over the check box and its label.
-        addBackgroundText(kInstallationFinishedText, within(frame1, {840, 360, 4575, 2655}), lbEx);
-        // Only the box; its caption is the label beside it.
-        addControl("BUTTON", "", BS_AUTOCHECKBOX | WS_TABSTOP, within(frame1, {840, 2640, 240, 255}), chReadMe);
-        addLabel("Launch Help file!", frame1.left + 1200, frame1.top + 2640);
-        addControl("BUTTON", "Done", BS_DEFPUSHBUTTON | WS_TABSTOP, {5400, 4200, 855, 375}, cmdFinished);
+        addLayout(kLayout);
     }
 
     void onCommand(int id, int notification) override {

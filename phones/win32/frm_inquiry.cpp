@@ -30,11 +30,32 @@ constexpr std::int32_t kWidthTwips = 6270;
 constexpr std::int32_t kHeightTwips = 6480;
 constexpr TwipRect kTabStrip{120, 120, 6015, 5775};
 constexpr TwipRect kFrameInTab{240, 480, 5535, 5055};
-const TwipRect kFrame = within(kTabStrip, kFrameInTab);
+constexpr TwipRect kFrame = within(kTabStrip, kFrameInTab);
 
-TwipRect inFrame(std::int32_t left, std::int32_t top, std::int32_t width = 0, std::int32_t height = 0) {
+constexpr TwipRect inFrame(std::int32_t left, std::int32_t top, std::int32_t width = 0, std::int32_t height = 0) {
     return within(kFrame, TwipRect{left, top, width, height});
 }
+
+constexpr LayoutRow kLayout[] = {
+    {ControlKind::Tabs, -1, "Find Phones", kTabStrip},
+    {ControlKind::Frame, -1, "Detect phone with inquiry", kFrame},
+    {ControlKind::Padlock, -1, "", inFrame(120, 360)},
+    {ControlKind::Label, -1, "Status:", inFrame(840, 360)},
+    {ControlKind::TextBlock, Label4, "", inFrame(1440, 360, 3855, 255)},
+    {.kind = ControlKind::ProgressBar, .id = pbInquiry, .at = inFrame(840, 600, 4455, 255),
+     .minimum = kProgressMin, .maximum = kProgressMax},
+    {ControlKind::Label, -1, "Found devices:", inFrame(840, 960)},
+    // Tab order: each list, then the buttons that work on it.
+    {ControlKind::ListView, lswFound, "", inFrame(840, 1200, 4455, 1335)},
+    {ControlKind::Button, cmdInquiryAdd, "Add", inFrame(4320, 2640, 975, 375)},
+    {ControlKind::Label, -1, "Phones that will unlock Fernshade!:", inFrame(840, 2880)},
+    {ControlKind::ListView, lswFavorites, "", inFrame(840, 3120, 4455, 1335)},
+    {ControlKind::Button, cmdInquiry, "Inquiry...", inFrame(3240, 4560, 975, 375)},
+    {ControlKind::Button, cmdInquiryRemove, "Remove", inFrame(4320, 4560, 975, 375)},
+    {ControlKind::Button, cmdInquiryOk, "OK", {3000, 6000, 975, 375}},
+    {ControlKind::Button, cmdInquiryCancel, "Cancel", {4080, 6000, 975, 375}},
+    {ControlKind::Button, cmdInquiryApply, "Apply", {5160, 6000, 975, 375}},
+};
 
 int buttonId(InquiryButton button) {
     switch (button) {
@@ -67,28 +88,7 @@ FrmInquiry::~FrmInquiry() {
 void FrmInquiry::show(HWND owner) { showModal(owner); }
 
 void FrmInquiry::onCreate() {
-    addTabControl("Find Phones", kTabStrip);
-    addFrame("Detect phone with inquiry", kFrame);
-    addPadlock(kFrame.left + 120, kFrame.top + 360);
-    const TwipRect status = inFrame(840, 360);
-    addLabel("Status:", status.left, status.top);
-    addTextBlock("", inFrame(1440, 360, 3855, 255), Label4);
-    addProgressBar(inFrame(840, 600, 4455, 255), pbInquiry, kProgressMin, kProgressMax);
-    const TwipRect found = inFrame(840, 960);
-    addLabel("Found devices:", found.left, found.top);
-
-    // Tab order: each list, then the buttons that work on it.
-    addListView(inFrame(840, 1200, 4455, 1335), lswFound, LVS_SINGLESEL);
-    addButton("Add", inFrame(4320, 2640, 975, 375), cmdInquiryAdd);
-    const TwipRect chosen = inFrame(840, 2880);
-    addLabel("Phones that will unlock Fernshade!:", chosen.left, chosen.top);
-    addListView(inFrame(840, 3120, 4455, 1335), lswFavorites, LVS_SINGLESEL);
-    addButton("Inquiry...", inFrame(3240, 4560, 975, 375), cmdInquiry);
-    addButton("Remove", inFrame(4320, 4560, 975, 375), cmdInquiryRemove);
-    addButton("OK", TwipRect{3000, 6000, 975, 375}, cmdInquiryOk);
-    addButton("Cancel", TwipRect{4080, 6000, 975, 375}, cmdInquiryCancel);
-    addButton("Apply", TwipRect{5160, 6000, 975, 375}, cmdInquiryApply);
-
+    addLayout(kLayout);
     for (int id : {static_cast<int>(lswFound), static_cast<int>(lswFavorites)}) {
         addListViewColumn(id, 0, "Address", 1800);
         addListViewColumn(id, 1, "Name", 1500);

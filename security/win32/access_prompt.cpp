@@ -13,6 +13,16 @@ namespace {
 
 enum ControlId : int { Text1 = 1001, btCancel = 1002, btOK = IDOK };
 
+constexpr TwipRect kFrame1{120, 120, 3495, 1335};
+constexpr LayoutRow kLayout[] = {
+    {ControlKind::Frame, -1, "Access control", kFrame1},
+    {ControlKind::Padlock, -1, "", within(kFrame1, {240, 360})},
+    {ControlKind::Label, -1, "Enter password:", within(kFrame1, {960, 480})},
+    {ControlKind::PasswordBox, Text1, "", within(kFrame1, {960, 720, 2295, 285})},
+    {ControlKind::Button, btCancel, "Cancel", {1800, 1560, 855, 375}},
+    {ControlKind::DefaultButton, btOK, "OK", {2760, 1560, 855, 375}},
+};
+
 // Enter typed straight into Text1 as a character counts as OK too, not only
 // the dialog's own Enter key handling.
 LRESULT CALLBACK text1Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
@@ -36,16 +46,11 @@ public:
 
 private:
     void onCreate() override {
-        const TwipRect frame1{120, 120, 3495, 1335};
-        addFrame("Access control", frame1);
-        addPadlock(frame1.left + 240, frame1.top + 360);
-        addLabel("Enter password:", frame1.left + 960, frame1.top + 480);
-        if (HWND text1 = addPasswordBox(within(frame1, {960, 720, 2295, 285}), Text1)) {
+        addLayout(kLayout);
+        if (HWND text1 = item(Text1)) {
             SendMessageA(text1, EM_LIMITTEXT, kMaxPasswordLength, 0);
             SetWindowSubclass(text1, &text1Procedure, 1, 0);
         }
-        addControl("BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, {1800, 1560, 855, 375}, btCancel);
-        addControl("BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, {2760, 1560, 855, 375}, btOK);
     }
 
     bool onActivate() override {

@@ -10,6 +10,22 @@ namespace {
 
 enum ControlId : int { txtNewPassword = 1001, txtConfirmNewPassword = 1002, cmdPassword = 1003 };
 
+constexpr TwipRect kTab{120, 120, 5055, 3375};
+constexpr TwipRect kFrame1 = within(kTab, {240, 360, 4575, 2775});
+constexpr LayoutRow kLayout[] = {
+    {ControlKind::Tabs, -1, "Welcome", kTab},
+    {ControlKind::Frame, -1, "Password", kFrame1},
+    {ControlKind::Padlock, -1, "", within(kFrame1, {120, 360})},
+    {ControlKind::Label, -1, "Thank you for choosing Fernshade!", within(kFrame1, {840, 360})},
+    {ControlKind::Label, -1, "Before you can use Fernshade! you must enter a", within(kFrame1, {840, 840})},
+    {ControlKind::Label, -1, "password.", within(kFrame1, {840, 1080})},
+    {ControlKind::Label, -1, "Password:", within(kFrame1, {840, 1440})},
+    {ControlKind::PasswordBox, txtNewPassword, "", within(kFrame1, {2280, 1440, 1575, 285})},
+    {ControlKind::Label, -1, "Confirm password:", within(kFrame1, {840, 1800})},
+    {ControlKind::PasswordBox, txtConfirmNewPassword, "", within(kFrame1, {2280, 1800, 1575, 285})},
+    {ControlKind::Button, cmdPassword, "Set Password...", within(kFrame1, {3120, 2280, 1335, 375})},
+};
+
 class FrmHelp final : public ModalDialog {
 public:
     explicit FrmHelp(PasswordStore& store) : store_(store) {}
@@ -21,23 +37,9 @@ public:
 
 private:
     void onCreate() override {
-        const TwipRect tab{120, 120, 5055, 3375};
-        addTabControl("Welcome", tab);
-        const TwipRect frame1 = within(tab, {240, 360, 4575, 2775});
-        addFrame("Password", frame1);
-        addPadlock(frame1.left + 120, frame1.top + 360);
-        addLabel("Thank you for choosing Fernshade!", frame1.left + 840, frame1.top + 360);
-        addLabel("Before you can use Fernshade! you must enter a", frame1.left + 840, frame1.top + 840);
-        addLabel("password.", frame1.left + 840, frame1.top + 1080);
-        addLabel("Password:", frame1.left + 840, frame1.top + 1440);
+        addLayout(kLayout);
         // A password set here must fit the cover's box.
-        SendMessageA(addPasswordBox(within(frame1, {2280, 1440, 1575, 285}), txtNewPassword), EM_LIMITTEXT,
-                     kMaxPasswordLength, 0);
-        addLabel("Confirm password:", frame1.left + 840, frame1.top + 1800);
-        SendMessageA(addPasswordBox(within(frame1, {2280, 1800, 1575, 285}), txtConfirmNewPassword), EM_LIMITTEXT,
-                     kMaxPasswordLength, 0);
-        addControl("BUTTON", "Set Password...", BS_PUSHBUTTON | WS_TABSTOP, within(frame1, {3120, 2280, 1335, 375}),
-                   cmdPassword);
+        for (int box : {txtNewPassword, txtConfirmNewPassword}) SendMessageA(item(box), EM_LIMITTEXT, kMaxPasswordLength, 0);
     }
 
     void onCommand(int id, int notification) override {

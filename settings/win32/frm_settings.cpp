@@ -37,9 +37,179 @@ constexpr char kAboutVersion[] = "Bluetooth PC Fernshade! version " FERNSHADE_VE
 enum class Page : int { FindPhone = 0, PhoneSettings, LockScreen, SecuritySettings, Other };
 
 // A frame's rectangle from its top and height within the tab control.
-TwipRect frameAt(std::int32_t top, std::int32_t height) {
+constexpr TwipRect frameAt(std::int32_t top, std::int32_t height) {
     return {kTabs.left + kFrameLeft, kTabs.top + top, kFrameWidth, height};
 }
+
+// ---- the window's controls, page by page ----
+
+using K = ControlKind;
+
+constexpr int kFind = static_cast<int>(Page::FindPhone);
+constexpr int kPhone = static_cast<int>(Page::PhoneSettings);
+constexpr int kLock = static_cast<int>(Page::LockScreen);
+constexpr int kSecurity = static_cast<int>(Page::SecuritySettings);
+constexpr int kOther = static_cast<int>(Page::Other);
+
+// A frame's padlock, at the same place in every frame.
+constexpr TwipRect padlockIn(const TwipRect& frame) { return within(frame, {120, 240}); }
+
+constexpr TwipRect kStack = frameAt(480, 1095);
+constexpr TwipRect kPhones = frameAt(1680, 1455);
+constexpr TwipRect kResponse = frameAt(480, 3615);
+constexpr std::int32_t kSliderLeft = 1320;
+constexpr TwipRect kOptimize = frameAt(4200, 1455);
+constexpr TwipRect kBackground = frameAt(480, 1935);
+constexpr std::int32_t kOptionLeft = 3600;
+constexpr TwipRect kActions = frameAt(2520, 2895);
+constexpr TwipRect kInactivity = frameAt(5760, 1215);
+constexpr TwipRect kSchedule = frameAt(6600, 1335);
+constexpr TwipRect kChange = frameAt(480, 2535);
+constexpr TwipRect kAdvanced = frameAt(3120, 2415);
+constexpr std::int32_t kCheckLeft = 4920;
+constexpr TwipRect kLog = frameAt(2040, 1215);
+constexpr TwipRect kHelp = frameAt(3360, 1095);
+constexpr TwipRect kAbout = frameAt(4560, 1455);
+
+constexpr LayoutRow kLayout[] = {
+    {K::Tabs, id(C::tabs), "Find Phone|Phone Settings|Lock Screen|Security Settings|Other", kTabs},
+
+    {K::Frame, -1, "Bluetooth solution", kStack, kFind},
+    {K::Padlock, -1, "", padlockIn(kStack), kFind},
+    {K::TextBlock, id(C::lbBluetoothStack), kInitialStackCaption, within(kStack, {kLabelLeft, 360, 4575, 495}), kFind},
+    {K::Frame, id(C::fraSelectedPhones), "Selected phones", kPhones, kFind},
+    {K::Padlock, id(C::imgPhones), "", padlockIn(kPhones), kFind},
+    {K::TextBlock, id(C::Label28), "Please assign one or more phones that will lock and unlock",
+     within(kPhones, {kLabelLeft, 300, 4575, 435}), kFind},
+    {K::Label, id(C::Label29), "Phones:", within(kPhones, {kLabelLeft, 840}), kFind},
+    {K::TextBlock, id(C::Label30), "No phone", within(kPhones, {1560, 840, 1455, 255}), kFind},
+    {K::Button, id(C::cmdSearch), "Add and Remove Phones", within(kPhones, {3120, 900, 2175, 375}), kFind},
+
+    {K::Frame, -1, "Response time", kResponse, kPhone},
+    {K::Padlock, -1, "", padlockIn(kResponse), kPhone},
+    {K::TextBlock, -1, "The lock response time when the phone not is present.",
+     within(kResponse, {kLabelLeft, 300, 4575, 255}), kPhone},
+    {K::Label, -1, "Fast", within(kResponse, {kLabelLeft, 720}), kPhone},
+    {.kind = K::Slider, .id = id(C::slLock), .at = within(kResponse, {kSliderLeft, 600, kSliderWidth, 420}),
+     .page = kPhone, .minimum = 0, .maximum = 10, .largeStep = 5},
+    {K::Label, -1, "Slow", within(kResponse, {kSliderLeft + kSliderWidth + 60, 720}), kPhone},
+    // Under position 5, the middle of the slider.
+    {K::Label, -1, "Default", within(kResponse, {kSliderLeft + kSliderWidth / 2 - 255, 1035}), kPhone},
+    {K::TextBlock, -1, "The unlock response time when the phone is present.",
+     within(kResponse, {kLabelLeft, 1380, 4575, 255}), kPhone},
+    {K::Label, -1, "Fast", within(kResponse, {kLabelLeft, 1800}), kPhone},
+    {.kind = K::Slider, .id = id(C::slUnlock), .at = within(kResponse, {kSliderLeft, 1680, kSliderWidth, 420}),
+     .page = kPhone, .minimum = 0, .maximum = 10, .largeStep = 5},
+    {K::Label, -1, "Slow", within(kResponse, {kSliderLeft + kSliderWidth + 60, 1800}), kPhone},
+    // Under position 0, the slider's left end.
+    {K::Label, -1, "Default", within(kResponse, {kSliderLeft, 2115}), kPhone},
+    {K::TextBlock, -1,
+     "The inactivity lock response time, when the phone not is present but the computer has been unlock with "
+     "password.",
+     within(kResponse, {kLabelLeft, 2460, 4575, 435}), kPhone},
+    {K::Label, -1, "Wait:", within(kResponse, {kLabelLeft, 3060}), kPhone},
+    {K::ComboBox, id(C::cmbInactivityPhone), "", within(kResponse, {1440, 3000, 855, 315}), kPhone},
+    {K::Label, -1, "minutes", within(kResponse, {2400, 3060}), kPhone},
+    {K::Frame, -1, "Advanced - Fernshade! with Bluetooth mices and keyboards", kOptimize, kPhone, true},
+    {K::Padlock, -1, "", padlockIn(kOptimize), kPhone, true},
+    {K::TextBlock, -1, "Optimize Fernshade! when working in parallel with Bluetooth mices and keyboards.",
+     within(kOptimize, {kLabelLeft, 300, 4575, 435}), kPhone, true},
+    {K::Label, -1, "Enable optimization: ", within(kOptimize, {kLabelLeft, 840}), kPhone, true},
+    {K::CheckBox, id(C::chOptimize), "", within(kOptimize, {2640, 840, 240, 255}), kPhone, true},
+    {K::Button, id(C::cmdOptHelp), "Help", within(kOptimize, {4200, 960, 1095, 375}), kPhone, true},
+
+    {K::Frame, -1, "Lock background", kBackground, kLock},
+    {K::Padlock, -1, "", padlockIn(kBackground), kLock},
+    {K::Label, -1, "Fernshade! image background:", within(kBackground, {kLabelLeft, 300}), kLock},
+    {K::FirstOptionButton, id(C::opBack1), "", within(kBackground, {kOptionLeft, 300, 240, 255}), kLock},
+    {K::Label, -1, "Black background:", within(kBackground, {kLabelLeft, 660}), kLock},
+    {K::OptionButton, id(C::opBack2), "", within(kBackground, {kOptionLeft, 660, 240, 255}), kLock},
+    {K::Label, -1, "User set image background:", within(kBackground, {kLabelLeft, 1020}), kLock},
+    {K::OptionButton, id(C::opBack4), "", within(kBackground, {kOptionLeft, 1020, 240, 255}), kLock},
+    {K::Label, -1, "Image:", within(kBackground, {kLabelLeft, 1440}), kLock},
+    {K::EditBox, id(C::txtPath), "", within(kBackground, {1440, 1380, 2775, 315}), kLock},
+    {K::Button, id(C::cmdGetImage), "Browse", within(kBackground, {4320, 1350, 1095, 375}), kLock},
+    {K::Frame, -1, "Actions", kActions, kLock},
+    {K::Padlock, -1, "", padlockIn(kActions), kLock},
+    {K::Label, -1, "Turn off monitor on lock:", within(kActions, {kLabelLeft, 300}), kLock},
+    {K::CheckBox, id(C::chMonitor), "", within(kActions, {kOptionLeft, 300, 240, 255}), kLock},
+    {K::Label, -1, "Play sound on lock and unlock:", within(kActions, {kLabelLeft, 660}), kLock},
+    {K::CheckBox, id(C::chSound), "", within(kActions, {kOptionLeft, 660, 240, 255}), kLock},
+    {K::Label, -1, "Sound:", within(kActions, {kLabelLeft, 1080}), kLock},
+    {K::EditBox, id(C::txtSoundPath), "", within(kActions, {1440, 1020, 2775, 315}), kLock},
+    {K::Button, id(C::cmdGetSound), "Browse", within(kActions, {4320, 990, 1095, 375}), kLock},
+    {K::Label, -1, "Perform command line actions", within(kActions, {kLabelLeft, 1560}), kLock},
+    {K::Label, -1, "Lock:", within(kActions, {kLabelLeft, 1980}), kLock},
+    {K::EditBox, id(C::txtLock), "", within(kActions, {1440, 1920, 3975, 315}), kLock},
+    {K::Label, -1, "Unlock:", within(kActions, {kLabelLeft, 2400}), kLock},
+    {K::EditBox, id(C::txtUnlock), "", within(kActions, {1440, 2340, 3975, 315}), kLock},
+    {K::Frame, -1, "Response time", kInactivity, kLock, true},
+    {K::Padlock, -1, "", padlockIn(kInactivity), kLock, true},
+    {K::Label, -1, "The inactivity lock response time.", within(kInactivity, {kLabelLeft, 300}), kLock, true},
+    {K::Label, -1, "Wait:", within(kInactivity, {kLabelLeft, 720}), kLock, true},
+    {K::ComboBox, id(C::cmbInactivity), "", within(kInactivity, {1440, 660, 855, 315}), kLock, true},
+    {K::Label, -1, "minutes", within(kInactivity, {2400, 720}), kLock, true},
+    {K::Frame, -1, "Schedule", kSchedule, kLock, true},
+    {K::Padlock, -1, "", padlockIn(kSchedule), kLock, true},
+    {K::CheckBox, id(C::chLockSchedule), "", within(kSchedule, {kLabelLeft, 300, 240, 255}), kLock, true},
+    {K::Label, -1, "Lock at time:", within(kSchedule, {1200, 300}), kLock, true},
+    {K::ComboBox, id(C::cmbSLStarth), "", within(kSchedule, {2640, 240, 735, 315}), kLock, true},
+    {K::ComboBox, id(C::cmbSLStarthmin), "", within(kSchedule, {3480, 240, 735, 315}), kLock, true},
+    {K::CheckBox, id(C::cbUnLockSchedule), "", within(kSchedule, {kLabelLeft, 720, 240, 255}), kLock, true},
+    {K::Label, -1, "Unlock at time:", within(kSchedule, {1200, 720}), kLock, true},
+    {K::ComboBox, id(C::cmbSUStarth), "", within(kSchedule, {2640, 660, 735, 315}), kLock, true},
+    {K::ComboBox, id(C::cmbSUStarthmin), "", within(kSchedule, {3480, 660, 735, 315}), kLock, true},
+
+    {K::Frame, -1, "Change password", kChange, kSecurity},
+    {K::Padlock, -1, "", padlockIn(kChange), kSecurity},
+    {K::TextBlock, -1, "To change password, fill in the old and new password and click set password.",
+     within(kChange, {kLabelLeft, 300, 4575, 435}), kSecurity},
+    {K::Label, -1, "Old password:", within(kChange, {kLabelLeft, 840}), kSecurity},
+    {K::PasswordBox, id(C::txtOldPassword), "", within(kChange, {2760, 780, 2535, 315}), kSecurity},
+    {K::Label, -1, "New password:", within(kChange, {kLabelLeft, 1260}), kSecurity},
+    {K::PasswordBox, id(C::txtNewPassword), "", within(kChange, {2760, 1200, 2535, 315}), kSecurity},
+    {K::Label, -1, "Confirm new password:", within(kChange, {kLabelLeft, 1680}), kSecurity},
+    {K::PasswordBox, id(C::txtConfirmNewPassword), "", within(kChange, {2760, 1620, 2535, 315}), kSecurity},
+    {K::Button, id(C::cmdSetPassword), "Set Password...", within(kChange, {3960, 2040, 1335, 375}), kSecurity},
+    {K::Frame, -1, "Advanced security", kAdvanced, kSecurity},
+    {K::Padlock, -1, "", padlockIn(kAdvanced), kSecurity},
+    {K::Label, -1, "Prevent intruders to get access to the computer! ", within(kAdvanced, {kLabelLeft, 300}),
+     kSecurity},
+    {K::TextBlock, -1, "Incorrect password attemptsbefore logoff:", within(kAdvanced, {kLabelLeft, 660, 3015, 255}),
+     kSecurity},
+    {K::ComboBox, id(C::cmbLogonSecurity), "", within(kAdvanced, {3960, 600, 735, 315}), kSecurity},
+    {K::CheckBox, id(C::chLogonSecurity), "", within(kAdvanced, {kCheckLeft, 660, 240, 255}), kSecurity},
+    {K::TextBlock, -1, "Use default Window locking security. When this option is chosen the user has to manually log on.",
+     within(kAdvanced, {kLabelLeft, 1080, 3975, 435}), kSecurity},
+    {K::CheckBox, id(C::chDefaultLogoff), "", within(kAdvanced, {kCheckLeft, 1080, 240, 255}), kSecurity},
+    {K::TextBlock, -1, "Password required to close, disable or access Fernshade! program and settings.",
+     within(kAdvanced, {kLabelLeft, 1620, 3975, 435}), kSecurity},
+    {K::CheckBox, id(C::chPasswordAccess), "", within(kAdvanced, {kCheckLeft, 1620, 240, 255}), kSecurity},
+    {K::TextBlock, -1,
+     "Disable the possibility to close Fernshade! via task manager process view when computer is unlocked.  ",
+     within(kAdvanced, {kLabelLeft, 2040, 3975, 255}), kSecurity, true},
+    {K::CheckBox, id(C::chHide), "", within(kAdvanced, {kCheckLeft, 2040, 240, 255}), kSecurity, true},
+
+    {K::Frame, -1, "Log", kLog, kOther},
+    {K::Padlock, -1, "", padlockIn(kLog), kOther},
+    {K::Label, -1, "Fernshade! loggs all relevant security information.", within(kLog, {kLabelLeft, 300}), kOther},
+    {K::Button, id(C::cmdResetLog), "Clear", within(kLog, {3000, 720, 1095, 375}), kOther},
+    {K::Button, id(C::cmdLog), "Open", within(kLog, {4200, 720, 1095, 375}), kOther},
+    {K::Frame, -1, "Help", kHelp, kOther},
+    {K::Padlock, -1, "", padlockIn(kHelp), kOther},
+    {K::Label, -1, "Open Fernshade! help file!", within(kHelp, {kLabelLeft, 300}), kOther},
+    {K::Button, id(C::cmdHelp), "Open", within(kHelp, {4200, 600, 1095, 375}), kOther},
+    {K::Frame, -1, "About", kAbout, kOther},
+    {K::Padlock, -1, "", padlockIn(kAbout), kOther},
+    {K::Label, -1, kAboutVersion, within(kAbout, {kLabelLeft, 300}), kOther},
+    {K::TextBlock, -1, kMakerNotice, within(kAbout, {kLabelLeft, 540, 4575, 435}), kOther},
+    {K::Button, id(C::Command3), "More Bluetooth products", within(kAbout, {kLabelLeft, 1020, 2175, 375}), kOther},
+    {K::Button, id(C::Command2), "Forum", within(kAbout, {3120, 1020, 1095, 375}), kOther},
+
+    {K::DefaultButton, id(C::cmdOK), "OK", {2640, 7200, 1095, 375}},
+    {K::Button, id(C::cmdCancel), "Cancel", {3840, 7200, 1095, 375}},
+    {K::Button, id(C::cmdApply), "Apply", {5040, 7200, 1095, 375}},
+};
 
 std::vector<std::string> numbers(int first, int last, const char* prefix) {
     std::vector<std::string> entries;
@@ -109,198 +279,12 @@ void FrmSettings::onCreate() {
     }
     // "Other" is the page shown when the window is made.
     selectPage(static_cast<int>(Page::Other));
-    addTabControl({"Find Phone", "Phone Settings", "Lock Screen", "Security Settings", "Other"}, kTabs, id(C::tabs));
-
-    auto label = [&](const TwipRect& frame, const char* text, std::int32_t left, std::int32_t top, int labelId = -1) {
-        return addLabel(text, frame.left + left, frame.top + top, labelId);
-    };
-    auto block = [&](const TwipRect& frame, const char* text, const TwipRect& at, int blockId = -1) {
-        return addTextBlock(text, within(frame, at), blockId);
-    };
-    auto padlock = [&](const TwipRect& frame) { return addPadlock(frame.left + 120, frame.top + 240); };
-
-    // Page 0, "Find Phone".
-    beginPage(static_cast<int>(Page::FindPhone));
-    {
-        const TwipRect stack = frameAt(480, 1095);
-        addFrame("Bluetooth solution", stack);
-        padlock(stack);
-        block(stack, kInitialStackCaption, {kLabelLeft, 360, 4575, 495}, id(C::lbBluetoothStack));
-
-        const TwipRect phones = frameAt(1680, 1455);
-        addFrame("Selected phones", phones, id(C::fraSelectedPhones));
-        if (HWND icon = padlock(phones)) SetWindowLongPtrA(icon, GWLP_ID, id(C::imgPhones));
-        block(phones, "Please assign one or more phones that will lock and unlock", {kLabelLeft, 300, 4575, 435},
-              id(C::Label28));
-        label(phones, "Phones:", kLabelLeft, 840, id(C::Label29));
-        block(phones, "No phone", {1560, 840, 1455, 255}, id(C::Label30));
-        addButton("Add and Remove Phones", within(phones, {3120, 900, 2175, 375}), id(C::cmdSearch));
-    }
-
-    // Page 1, "Phone Settings".
-    beginPage(static_cast<int>(Page::PhoneSettings));
-    {
-        const TwipRect response = frameAt(480, 3615);
-        addFrame("Response time", response);
-        padlock(response);
-        const std::int32_t sliderLeft = 1320;
-        block(response, "The lock response time when the phone not is present.", {kLabelLeft, 300, 4575, 255});
-        label(response, "Fast", kLabelLeft, 720);
-        addSlider(within(response, {sliderLeft, 600, kSliderWidth, 420}), id(C::slLock), 0, 10, 1, 5);
-        label(response, "Slow", sliderLeft + kSliderWidth + 60, 720);
-        // Under position 5, the middle of the slider.
-        label(response, "Default", sliderLeft + kSliderWidth / 2 - 255, 1035);
-        block(response, "The unlock response time when the phone is present.", {kLabelLeft, 1380, 4575, 255});
-        label(response, "Fast", kLabelLeft, 1800);
-        addSlider(within(response, {sliderLeft, 1680, kSliderWidth, 420}), id(C::slUnlock), 0, 10, 1, 5);
-        label(response, "Slow", sliderLeft + kSliderWidth + 60, 1800);
-        // Under position 0, the slider's left end.
-        label(response, "Default", sliderLeft, 2115);
-        block(response,
-              "The inactivity lock response time, when the phone not is present but the computer has been unlock "
-              "with password.",
-              {kLabelLeft, 2460, 4575, 435});
-        label(response, "Wait:", kLabelLeft, 3060);
-        addComboBox(within(response, {1440, 3000, 855, 315}), id(C::cmbInactivityPhone), numbers(1, 20, ""));
-        label(response, "minutes", 2400, 3060);
-
-        setCreatingHidden(true);
-        const TwipRect optimize = frameAt(4200, 1455);
-        addFrame("Advanced - Fernshade! with Bluetooth mices and keyboards", optimize);
-        padlock(optimize);
-        block(optimize, "Optimize Fernshade! when working in parallel with Bluetooth mices and keyboards.",
-              {kLabelLeft, 300, 4575, 435});
-        label(optimize, "Enable optimization: ", kLabelLeft, 840);
-        addCheckBox(within(optimize, {2640, 840, 240, 255}), id(C::chOptimize));
-        addButton("Help", within(optimize, {4200, 960, 1095, 375}), id(C::cmdOptHelp));
-        setCreatingHidden(false);
-    }
-
-    // Page 2, "Lock Screen".
-    beginPage(static_cast<int>(Page::LockScreen));
-    {
-        const TwipRect background = frameAt(480, 1935);
-        addFrame("Lock background", background);
-        padlock(background);
-        const std::int32_t optionLeft = 3600;
-        label(background, "Fernshade! image background:", kLabelLeft, 300);
-        addOptionButton(within(background, {optionLeft, 300, 240, 255}), id(C::opBack1), true);
-        label(background, "Black background:", kLabelLeft, 660);
-        addOptionButton(within(background, {optionLeft, 660, 240, 255}), id(C::opBack2), false);
-        label(background, "User set image background:", kLabelLeft, 1020);
-        addOptionButton(within(background, {optionLeft, 1020, 240, 255}), id(C::opBack4), false);
-        label(background, "Image:", kLabelLeft, 1440);
-        addEditBox(within(background, {1440, 1380, 2775, 315}), id(C::txtPath));
-        addButton("Browse", within(background, {4320, 1350, 1095, 375}), id(C::cmdGetImage));
-
-        const TwipRect actions = frameAt(2520, 2895);
-        addFrame("Actions", actions);
-        padlock(actions);
-        label(actions, "Turn off monitor on lock:", kLabelLeft, 300);
-        addCheckBox(within(actions, {optionLeft, 300, 240, 255}), id(C::chMonitor));
-        label(actions, "Play sound on lock and unlock:", kLabelLeft, 660);
-        addCheckBox(within(actions, {optionLeft, 660, 240, 255}), id(C::chSound));
-        label(actions, "Sound:", kLabelLeft, 1080);
-        addEditBox(within(actions, {1440, 1020, 2775, 315}), id(C::txtSoundPath));
-        addButton("Browse", within(actions, {4320, 990, 1095, 375}), id(C::cmdGetSound));
-        label(actions, "Perform command line actions", kLabelLeft, 1560);
-        label(actions, "Lock:", kLabelLeft, 1980);
-        addEditBox(within(actions, {1440, 1920, 3975, 315}), id(C::txtLock));
-        label(actions, "Unlock:", kLabelLeft, 2400);
-        addEditBox(within(actions, {1440, 2340, 3975, 315}), id(C::txtUnlock));
-
-        setCreatingHidden(true);
-        const TwipRect inactivity = frameAt(5760, 1215);
-        addFrame("Response time", inactivity);
-        padlock(inactivity);
-        label(inactivity, "The inactivity lock response time.", kLabelLeft, 300);
-        label(inactivity, "Wait:", kLabelLeft, 720);
-        addComboBox(within(inactivity, {1440, 660, 855, 315}), id(C::cmbInactivity), numbers(1, 20, ""));
-        label(inactivity, "minutes", 2400, 720);
-
-        const TwipRect schedule = frameAt(6600, 1335);
-        addFrame("Schedule", schedule);
-        padlock(schedule);
-        addCheckBox(within(schedule, {kLabelLeft, 300, 240, 255}), id(C::chLockSchedule));
-        label(schedule, "Lock at time:", 1200, 300);
-        addComboBox(within(schedule, {2640, 240, 735, 315}), id(C::cmbSLStarth), numbers(0, 23, " "));
-        addComboBox(within(schedule, {3480, 240, 735, 315}), id(C::cmbSLStarthmin), numbers(0, 60, " "));
-        addCheckBox(within(schedule, {kLabelLeft, 720, 240, 255}), id(C::cbUnLockSchedule));
-        label(schedule, "Unlock at time:", 1200, 720);
-        addComboBox(within(schedule, {2640, 660, 735, 315}), id(C::cmbSUStarth), numbers(0, 23, " "));
-        addComboBox(within(schedule, {3480, 660, 735, 315}), id(C::cmbSUStarthmin), numbers(0, 60, " "));
-        setCreatingHidden(false);
-    }
-
-    // Page 3, "Security Settings".
-    beginPage(static_cast<int>(Page::SecuritySettings));
-    {
-        const TwipRect change = frameAt(480, 2535);
-        addFrame("Change password", change);
-        padlock(change);
-        block(change, "To change password, fill in the old and new password and click set password.",
-              {kLabelLeft, 300, 4575, 435});
-        label(change, "Old password:", kLabelLeft, 840);
-        addPasswordBox(within(change, {2760, 780, 2535, 315}), id(C::txtOldPassword));
-        label(change, "New password:", kLabelLeft, 1260);
-        addPasswordBox(within(change, {2760, 1200, 2535, 315}), id(C::txtNewPassword));
-        label(change, "Confirm new password:", kLabelLeft, 1680);
-        addPasswordBox(within(change, {2760, 1620, 2535, 315}), id(C::txtConfirmNewPassword));
-        addButton("Set Password...", within(change, {3960, 2040, 1335, 375}), id(C::cmdSetPassword));
-
-        const TwipRect advanced = frameAt(3120, 2415);
-        addFrame("Advanced security", advanced);
-        padlock(advanced);
-        const std::int32_t checkLeft = 4920;
-        label(advanced, "Prevent intruders to get access to the computer! ", kLabelLeft, 300);
-        block(advanced, "Incorrect password attemptsbefore logoff:", {kLabelLeft, 660, 3015, 255});
-        addComboBox(within(advanced, {3960, 600, 735, 315}), id(C::cmbLogonSecurity), numbers(1, 9, " "));
-        addCheckBox(within(advanced, {checkLeft, 660, 240, 255}), id(C::chLogonSecurity));
-        block(advanced,
-              "Use default Window locking security. When this option is chosen the user has to manually log on.",
-              {kLabelLeft, 1080, 3975, 435});
-        addCheckBox(within(advanced, {checkLeft, 1080, 240, 255}), id(C::chDefaultLogoff));
-        block(advanced, "Password required to close, disable or access Fernshade! program and settings.",
-              {kLabelLeft, 1620, 3975, 435});
-        addCheckBox(within(advanced, {checkLeft, 1620, 240, 255}), id(C::chPasswordAccess));
-        setCreatingHidden(true);
-        block(advanced,
-              "Disable the possibility to close Fernshade! via task manager process view when computer is "
-              "unlocked.  ",
-              {kLabelLeft, 2040, 3975, 255});
-        addCheckBox(within(advanced, {checkLeft, 2040, 240, 255}), id(C::chHide));
-        setCreatingHidden(false);
-    }
-
-    // Page 4, "Other".
-    beginPage(static_cast<int>(Page::Other));
-    {
-        const TwipRect log = frameAt(2040, 1215);
-        addFrame("Log", log);
-        padlock(log);
-        label(log, "Fernshade! loggs all relevant security information.", kLabelLeft, 300);
-        addButton("Clear", within(log, {3000, 720, 1095, 375}), id(C::cmdResetLog));
-        addButton("Open", within(log, {4200, 720, 1095, 375}), id(C::cmdLog));
-
-        const TwipRect help = frameAt(3360, 1095);
-        addFrame("Help", help);
-        padlock(help);
-        label(help, "Open Fernshade! help file!", kLabelLeft, 300);
-        addButton("Open", within(help, {4200, 600, 1095, 375}), id(C::cmdHelp));
-
-        const TwipRect about = frameAt(4560, 1455);
-        addFrame("About", about);
-        padlock(about);
-        label(about, kAboutVersion, kLabelLeft, 300);
-        block(about, kMakerNotice, {kLabelLeft, 540, 4575, 435});
-        addButton("More Bluetooth products", within(about, {kLabelLeft, 1020, 2175, 375}), id(C::Command3));
-        addButton("Forum", within(about, {3120, 1020, 1095, 375}), id(C::Command2));
-    }
-    endPage();
-
-    addButton("OK", {2640, 7200, 1095, 375}, id(C::cmdOK), true);
-    addButton("Cancel", {3840, 7200, 1095, 375}, id(C::cmdCancel));
-    addButton("Apply", {5040, 7200, 1095, 375}, id(C::cmdApply));
+    addLayout(kLayout);
+    setComboEntries(id(C::cmbInactivityPhone), numbers(1, 20, ""));
+    setComboEntries(id(C::cmbInactivity), numbers(1, 20, ""));
+    for (C hours : {C::cmbSLStarth, C::cmbSUStarth}) setComboEntries(id(hours), numbers(0, 23, " "));
+    for (C minutes : {C::cmbSLStarthmin, C::cmbSUStarthmin}) setComboEntries(id(minutes), numbers(0, 60, " "));
+    setComboEntries(id(C::cmbLogonSecurity), numbers(1, 9, " "));
     enable(id(C::cmdApply), false);
 }
 

@@ -394,6 +394,60 @@ void Dialog::remember(HWND control, const TwipRect& at) {
     if (control) controls_.push_back({control, currentPage_, creatingHidden_, at});
 }
 
+void Dialog::addLayout(std::span<const LayoutRow> rows) {
+    for (const LayoutRow& row : rows) {
+        currentPage_ = row.page;
+        creatingHidden_ = row.hidden;
+        const TwipRect& at = row.at;
+        switch (row.kind) {
+        case ControlKind::Tabs: {
+            std::vector<std::string> captions;
+            for (std::string_view rest = row.caption;;) {
+                const std::size_t bar = rest.find('|');
+                captions.emplace_back(rest.substr(0, bar));
+                if (bar == std::string_view::npos) break;
+                rest.remove_prefix(bar + 1);
+            }
+            if (captions.size() == 1 && row.id < 0) {
+                addTabControl(row.caption, at);
+            } else {
+                addTabControl(captions, at, row.id);
+            }
+            break;
+        }
+        case ControlKind::Frame: addFrame(row.caption, at, row.id); break;
+        case ControlKind::Padlock: {
+            HWND picture = addPadlock(at.left, at.top);
+            if (picture && row.id >= 0) SetWindowLongPtrA(picture, GWLP_ID, row.id);
+            break;
+        }
+        case ControlKind::Label: addLabel(row.caption, at.left, at.top, row.id); break;
+        case ControlKind::TextBlock: addTextBlock(row.caption, at, row.id); break;
+        case ControlKind::BackgroundText: addBackgroundText(row.caption, at, row.id); break;
+        case ControlKind::Button: addButton(row.caption, at, row.id); break;
+        case ControlKind::DefaultButton: addButton(row.caption, at, row.id, true); break;
+        case ControlKind::EditBox: addEditBox(at, row.id); break;
+        case ControlKind::PasswordBox: addPasswordBox(at, row.id); break;
+        case ControlKind::CheckBox: addCheckBox(at, row.id, row.caption); break;
+        case ControlKind::FirstOptionButton: addOptionButton(at, row.id, true, row.caption); break;
+        case ControlKind::OptionButton: addOptionButton(at, row.id, false, row.caption); break;
+        case ControlKind::ComboBox: addComboBox(at, row.id, {}); break;
+        case ControlKind::Slider: addSlider(at, row.id, row.minimum, row.maximum, 1, row.largeStep); break;
+        case ControlKind::ListView: addListView(at, row.id, LVS_SINGLESEL); break;
+        case ControlKind::ProgressBar: addProgressBar(at, row.id, row.minimum, row.maximum); break;
+        }
+    }
+    currentPage_ = -1;
+    creatingHidden_ = false;
+}
+
+void Dialog::setComboEntries(int id, const std::vector<std::string>& entries) {
+    HWND box = item(id);
+    if (!box) return;
+    SendMessageA(box, CB_RESETCONTENT, 0, 0);
+    for (const std::string& entry : entries) SendMessageA(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+}
+
 HWND Dialog::addControl(const char* className, const char* text, DWORD style, const TwipRect& at, int id,
                         DWORD exStyle) {
     const PixelRect r = pixels(at);

@@ -8,10 +8,12 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ui/layout.h"
 #include "ui/message_icon.h"
 #include "ui/twips.h"
 #include "ui/win32/win32_support.h"
@@ -71,6 +73,10 @@ protected:
     virtual INT_PTR handle(UINT message, WPARAM wParam, LPARAM lParam);
 
     // ---- controls; rectangles in twips relative to the dialog's client area ----
+    // Makes the window's controls from its table, row by row.
+    void addLayout(std::span<const LayoutRow> rows);
+    // Replaces a drop-down list's entries.
+    void setComboEntries(int id, const std::vector<std::string>& entries);
     HWND addControl(const char* className, const char* text, DWORD style, const TwipRect& at, int id,
                     DWORD exStyle = 0);
     HWND addLabel(const char* text, std::int32_t leftTwips, std::int32_t topTwips, int id = -1);

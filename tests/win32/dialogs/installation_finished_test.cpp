@@ -27,7 +27,8 @@ public:
 
 HWND checkBox(HWND dialog) {
     for (HWND child : childrenOf(dialog)) {
-        if (classOf(child) == "Button" && (GetWindowLongA(child, GWL_STYLE) & BS_TYPEMASK) == BS_AUTOCHECKBOX) {
+        const LONG type = GetWindowLongA(child, GWL_STYLE) & BS_TYPEMASK;
+        if (classOf(child) == "Button" && (type == BS_AUTOCHECKBOX || type == BS_3STATE)) {
             return child;
         }
     }
