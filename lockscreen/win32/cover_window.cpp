@@ -19,6 +19,33 @@ CoverWindow::~CoverWindow() {
     if (hwnd()) DestroyWindow(hwnd());
 }
 
+namespace {
+
+// The primary monitor's own resolution where each monitor has its own
+// (Windows 8.1 and later); 0 where there is one for all.
+UINT primaryMonitorDpi() {
+    using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+    static const auto getDpi = [] {
+        const HMODULE shcore = LoadLibraryW(systemFile(L"shcore.dll").c_str());
+        return shcore ? reinterpret_cast<GetDpiForMonitorFn>(
+                            reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))
+                      : nullptr;
+    }();
+    if (!getDpi) return 0;
+    UINT dpiX = 0;
+    UINT dpiY = 0;
+    constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
+    const HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    if (FAILED(getDpi(primary, kEffectiveDpi, &dpiX, &dpiY))) return 0;
+    return dpiY;
+}
+
+}  // namespace
+
+PasswordPrompt::Primary CoverWindow::Screen::primary() const {
+    return {dpiX, dpiY, twipsToPixels(static_cast<double>(size.width), dpiX)};
+}
+
 CoverWindow::Screen CoverWindow::currentScreen() {
     Screen screen;
     if (HDC dc = GetDC(nullptr)) {
@@ -26,6 +53,7 @@ CoverWindow::Screen CoverWindow::currentScreen() {
         screen.dpiY = GetDeviceCaps(dc, LOGPIXELSY);
         ReleaseDC(nullptr, dc);
     }
+    if (const UINT dpi = primaryMonitorDpi()) screen.dpiX = screen.dpiY = static_cast<int>(dpi);
     screen.size = {pixelsToTwips(GetSystemMetrics(SM_CXSCREEN), screen.dpiX),
                    pixelsToTwips(GetSystemMetrics(SM_CYSCREEN), screen.dpiY)};
     return screen;
@@ -53,13 +81,13 @@ bool CoverWindow::create() {
     // The picture first and at the bottom, so the prompt is drawn over it.
     imgMain_.create(hwnd());
     SetWindowPos(imgMain_.hwnd(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    prompt_.create(hwnd(), screen_.dpiX, screen_.dpiY);
+    prompt_.create(hwnd(), screen_.primary());
     return true;
 }
 
 void CoverWindow::placePasswordPrompt() {
     screen_ = currentScreen();
-    prompt_.place(fernshade::placePasswordPrompt(screen_.size), screen_.dpiX, screen_.dpiY, coverOrigin_);
+    prompt_.place(fernshade::placePasswordPrompt(screen_.size), screen_.primary(), coverOrigin_);
 }
 
 void CoverWindow::placePicture() {
@@ -130,16 +158,22 @@ void CoverWindow::onMouseMove() {
 
 // ---- what the tick uses ----
 
+// A monitor added, moved or given another resolution: the prompt and the
+// picture stay on the primary monitor, at its resolution.
+void CoverWindow::followScreen(const PixelRect& cover) {
+    const PixelPoint origin{cover.left, cover.top};
+    const Screen screen = currentScreen();
+    if (origin == coverOrigin_ && screen == screen_) return;
+    coverOrigin_ = origin;
+    screen_ = screen;
+    prompt_.place(fernshade::placePasswordPrompt(screen_.size), screen_.primary(), coverOrigin_);
+    placePicture();
+}
+
 void CoverWindow::allwaysOnTop() {
     if (!hwnd()) return;
     const PixelRect cover = coverRect();
-    const PixelPoint origin{cover.left, cover.top};
-    if (origin != coverOrigin_) {
-        // A monitor was added or moved: the prompt and picture stay on the primary.
-        coverOrigin_ = origin;
-        prompt_.moveCover(coverOrigin_);
-        placePicture();
-    }
+    followScreen(cover);
     // A minimised window stays minimised through SetWindowPos: restore it first.
     if (IsIconic(hwnd())) ShowWindow(hwnd(), SW_RESTORE);
     SetWindowPos(hwnd(), HWND_TOPMOST, cover.left, cover.top, cover.width, cover.height, SWP_SHOWWINDOW);
@@ -176,7 +210,7 @@ void CoverWindow::clearPasswordText() { prompt_.clear(); }
 // ---- CoverWindowPort ----
 
 void CoverWindow::loadLockBackground() {
-    screen_ = currentScreen();
+    followScreen(coverRect());
     imgMain_.clear();
     if (imgMain_.hwnd()) ShowWindow(imgMain_.hwnd(), SW_HIDE);
     const fs::path path = background_.beginLoad(pictureFolder_);

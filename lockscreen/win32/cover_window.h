@@ -117,10 +117,13 @@ private:
     };
 
     struct Screen {
-        TwipSize size;  // the primary screen, in twips
+        TwipSize size;  // the primary screen, in twips at its own resolution
         int dpiX = 96;
         int dpiY = 96;
+        PasswordPrompt::Primary primary() const;
+        bool operator==(const Screen&) const = default;
     };
+    // The primary monitor, where the prompt and the pictures go.
     static Screen currentScreen();
 
     // Where a picture read on a worker waits for the window's thread.
@@ -134,6 +137,7 @@ private:
     void onPictureRead(unsigned generation);
     void onMouseMove();
     bool refusesSystemCommand(WPARAM command) const;
+    void followScreen(const PixelRect& cover);
     void placePicture();
 
     const Settings& settings_;

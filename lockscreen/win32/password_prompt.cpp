@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 #include "engine/protection_types.h"
@@ -22,8 +24,34 @@ void moveChild(HWND child, PixelPoint at, int width, int height) {
     if (child) SetWindowPos(child, nullptr, at.x, at.y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void moveChild(HWND child, PixelPoint at) {
-    if (child) SetWindowPos(child, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+// The room a control's text takes in its font: on one line (wrapWidth 0), or
+// wrapped at wrapWidth pixels. Never less than one line in height.
+SIZE textRoom(HWND control, HFONT font, int wrapWidth) {
+    SIZE room{};
+    if (!control) return room;
+    const int length = GetWindowTextLengthA(control);
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    GetWindowTextA(control, text.data(), length + 1);
+    HDC dc = GetDC(control);
+    if (!dc) return room;
+    HGDIOBJ previous = SelectObject(dc, font);
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    RECT measured{0, 0, wrapWidth, 0};
+    if (length > 0) {
+        DrawTextA(dc, text.c_str(), length, &measured,
+                  DT_CALCRECT | DT_NOPREFIX | (wrapWidth > 0 ? DT_WORDBREAK : DT_SINGLELINE));
+    }
+    SelectObject(dc, previous);
+    ReleaseDC(control, dc);
+    room.cx = measured.right - measured.left;
+    room.cy = std::max<LONG>(measured.bottom - measured.top, metrics.tmHeight);
+    return room;
+}
+
+int lineHeight(HWND control, HFONT font) {
+    SIZE line = textRoom(control, font, 0);
+    return line.cy;
 }
 
 }  // namespace
@@ -47,18 +75,27 @@ HWND PasswordPrompt::createLabel(const char* text, DWORD style) {
                            GetModuleHandleA(nullptr), nullptr);
 }
 
-void PasswordPrompt::create(HWND cover, int dpiX, int dpiY) {
+void PasswordPrompt::setFont(int dpiY) {
+    if (fontDpi_ == dpiY && font_) return;
+    OwnedFont font(CreateFontA(-MulDiv(kFontTenthsOfPoint, dpiY, 72 * 100), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                               ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                               DEFAULT_PITCH | FF_SWISS, "MS Sans Serif"));
+    for (HWND control : {label1_, txtPassword_, lbLastAttempt_, lbCheckWait_}) {
+        if (control) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+    }
+    // The old font goes only once no control holds it.
+    font_ = std::move(font);
+    fontDpi_ = dpiY;
+}
+
+void PasswordPrompt::create(HWND cover, const Primary& primary) {
     cover_ = cover;
-    dpiX_ = dpiX;
-    dpiY_ = dpiY;
-    font_.reset(CreateFontA(-MulDiv(kFontTenthsOfPoint, dpiY, 72 * 100), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                            ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                            DEFAULT_PITCH | FF_SWISS, "MS Sans Serif"));
+    primary_ = primary;
     label1_ = createLabel("Password:", 0);
     txtPassword_ = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
                                    WS_CHILD | WS_TABSTOP | ES_LEFT | ES_PASSWORD | ES_AUTOHSCROLL, 0, 0,
-                                   twipsToPixels(kTxtPasswordSize.width, dpiX),
-                                   twipsToPixels(kTxtPasswordSize.height, dpiY), cover_, nullptr,
+                                   twipsToPixels(kTxtPasswordSize.width, primary.dpiX),
+                                   twipsToPixels(kTxtPasswordSize.height, primary.dpiY), cover_, nullptr,
                                    GetModuleHandleA(nullptr), nullptr);
     lbLastAttempt_ = createLabel("", WS_VISIBLE);
     lbCheckWait_ = createLabel("", 0);
@@ -67,55 +104,66 @@ void PasswordPrompt::create(HWND cover, int dpiX, int dpiY) {
         SendMessageA(txtPassword_, EM_LIMITTEXT, kMaxPasswordLength, 0);
         SetWindowSubclass(txtPassword_, &boxProcedure, kBoxSubclass, reinterpret_cast<DWORD_PTR>(this));
     }
-    for (HWND control : {label1_, txtPassword_, lbLastAttempt_, lbCheckWait_}) {
-        if (control) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-    }
-    sizeLabelToText(lbLastAttempt_);
-}
-
-void PasswordPrompt::place(const PromptLayout& layout, int dpiX, int dpiY, PixelPoint coverOrigin) {
-    layout_ = layout;
-    dpiX_ = dpiX;
-    dpiY_ = dpiY;
-    coverOrigin_ = coverOrigin;
-    placed_ = true;
-    this->layout();
-}
-
-void PasswordPrompt::moveCover(PixelPoint coverOrigin) {
-    coverOrigin_ = coverOrigin;
+    setFont(primary.dpiY);
     layout();
 }
 
+void PasswordPrompt::place(const PromptLayout& layout, const Primary& primary, PixelPoint coverOrigin) {
+    layout_ = layout;
+    primary_ = primary;
+    coverOrigin_ = coverOrigin;
+    placed_ = true;
+    setFont(primary.dpiY);
+    this->layout();
+}
+
+// The grid in twips, turned into pixels at the primary monitor's resolution;
+// then each text gets the room it needs in the prompt's font. Where a text fits
+// its grid, its control stays exactly where the grid puts it.
 void PasswordPrompt::layout() {
-    if (!placed_) return;
-    moveChild(label1_, toCoverPixels(layout_.label1, dpiX_, dpiY_, coverOrigin_),
-              twipsToPixels(kLabel1Size.width, dpiX_), twipsToPixels(kLabel1Size.height, dpiY_));
-    moveChild(txtPassword_, toCoverPixels(layout_.txtPassword, dpiX_, dpiY_, coverOrigin_),
-              twipsToPixels(kTxtPasswordSize.width, dpiX_), twipsToPixels(kTxtPasswordSize.height, dpiY_));
-    moveChild(lbLastAttempt_, toCoverPixels(layout_.lbLastAttempt, dpiX_, dpiY_, coverOrigin_));
+    const int dpiX = primary_.dpiX;
+    const int dpiY = primary_.dpiY;
+    const HFONT font = font_.get();
+    const int line = lineHeight(label1_, font);
+
+    // "Password:" keeps its right edge against the box and takes what more it needs on its left.
+    PixelPoint labelAt = toCoverPixels(layout_.label1, dpiX, dpiY, coverOrigin_);
+    int labelWidth = twipsToPixels(kLabel1Size.width, dpiX);
+    const SIZE label = textRoom(label1_, font, 0);
+    const int labelGrowth = std::max<int>(0, label.cx - labelWidth);
+    labelAt.x -= labelGrowth;
+    labelWidth += labelGrowth;
+    moveChild(label1_, labelAt, labelWidth, std::max<int>(twipsToPixels(kLabel1Size.height, dpiY), label.cy));
+
+    // One line of the box's font inside its edges.
+    const int boxHeight = std::max(twipsToPixels(kTxtPasswordSize.height, dpiY),
+                                   line + 2 * GetSystemMetrics(SM_CYEDGE));
+    moveChild(txtPassword_, toCoverPixels(layout_.txtPassword, dpiX, dpiY, coverOrigin_),
+              twipsToPixels(kTxtPasswordSize.width, dpiX), boxHeight);
+
+    // The warning and the notice above it are as wide as their text, up to the
+    // primary monitor's right edge, where they wrap; more lines grow upwards,
+    // away from the prompt.
+    const PixelPoint warningAt = toCoverPixels(layout_.lbLastAttempt, dpiX, dpiY, coverOrigin_);
+    const int left = warningAt.x - labelGrowth;
+    const int room = placed_ ? primary_.width - coverOrigin_.x - left : INT_MAX;
+    auto sizeAbove = [&](HWND control, int bottomOfOneLine) {
+        SIZE needed = textRoom(control, font, 0);
+        if (room > 0 && needed.cx > room) {
+            needed = textRoom(control, font, room);
+            needed.cx = std::min<LONG>(needed.cx, room);
+        }
+        const int top = bottomOfOneLine - needed.cy;
+        if (control) SetWindowPos(control, nullptr, left, top, needed.cx, needed.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        InvalidateRect(control, nullptr, TRUE);
+        return top;
+    };
+    const int warningTop = sizeAbove(lbLastAttempt_, warningAt.y + line);
     // One line above the warning, left-aligned with it.
     TwipPoint above = layout_.lbLastAttempt;
     above.top -= kPromptLineTwips;
-    moveChild(lbCheckWait_, toCoverPixels(above, dpiX_, dpiY_, coverOrigin_));
-}
-
-void PasswordPrompt::sizeLabelToText(HWND label) {
-    if (!label) return;
-    const int length = GetWindowTextLengthA(label);
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    GetWindowTextA(label, text.data(), length + 1);
-    SIZE extent{};
-    HDC dc = GetDC(label);
-    if (!dc) return;
-    HGDIOBJ previous = SelectObject(dc, font_.get());
-    TEXTMETRICA metrics{};
-    GetTextMetricsA(dc, &metrics);
-    GetTextExtentPoint32A(dc, text.c_str(), length, &extent);
-    SelectObject(dc, previous);
-    ReleaseDC(label, dc);
-    SetWindowPos(label, nullptr, 0, 0, extent.cx, metrics.tmHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    InvalidateRect(label, nullptr, TRUE);
+    const int noticeAt = toCoverPixels(above, dpiX, dpiY, coverOrigin_).y;
+    sizeAbove(lbCheckWait_, noticeAt + line - (warningAt.y - warningTop));
 }
 
 bool PasswordPrompt::visible() const {
@@ -188,7 +236,7 @@ void PasswordPrompt::startCheckWait(std::uint32_t milliseconds) {
     const std::string notice = "Too many wrong passwords. The password is checked in " + std::to_string(seconds) +
                                (seconds == 1 ? " second." : " seconds.");
     SetWindowTextA(lbCheckWait_, notice.c_str());
-    sizeLabelToText(lbCheckWait_);
+    layout();
     ShowWindow(lbCheckWait_, SW_SHOWNA);
     SendMessageA(txtPassword_, EM_SETREADONLY, TRUE, 0);
     SetTimer(cover_, timerId(CoverTimer::CheckWait), milliseconds, nullptr);
@@ -262,7 +310,7 @@ void PasswordPrompt::hide() {
 void PasswordPrompt::setLastAttempt(const std::string& text) {
     if (!lbLastAttempt_) return;
     SetWindowTextA(lbLastAttempt_, text.c_str());
-    sizeLabelToText(lbLastAttempt_);
+    layout();
 }
 
 std::string PasswordPrompt::text() const {

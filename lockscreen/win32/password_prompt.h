@@ -1,7 +1,9 @@
 // The cover's password prompt: "Password:", the box, the last-attempt warning
 // and the notice of a wait before a check, with the prompt's 15 seconds and the
 // box's keys. Its controls are children of the cover and its timers run on the
-// cover's handle; the cover hands it their messages.
+// cover's handle; the cover hands it their messages. It is laid out on the
+// primary monitor at that monitor's resolution, and its texts get the room they
+// need in their real font.
 #pragma once
 
 #include <windows.h>
@@ -38,12 +40,19 @@ public:
     PasswordPrompt(const PasswordPrompt&) = delete;
     PasswordPrompt& operator=(const PasswordPrompt&) = delete;
 
+    // Where the prompt goes: the primary monitor's resolution and width.
+    struct Primary {
+        int dpiX = 96;
+        int dpiY = 96;
+        int width = 0;  // pixels
+        bool operator==(const Primary&) const = default;
+    };
+
     // Creates the controls as hidden children of `cover` (the warning visible, empty).
-    void create(HWND cover, int dpiX, int dpiY);
-    // Puts the controls where `layout` says, on the primary screen inside a cover at `coverOrigin`.
-    void place(const PromptLayout& layout, int dpiX, int dpiY, PixelPoint coverOrigin);
-    // The cover has moved on the virtual screen: the prompt stays where it was on the primary.
-    void moveCover(PixelPoint coverOrigin);
+    void create(HWND cover, const Primary& primary);
+    // Puts the controls where `layout` (twips on the primary) says, inside a cover
+    // at `coverOrigin`; a text wider or taller than its grid gets the room it needs.
+    void place(const PromptLayout& layout, const Primary& primary, PixelPoint coverOrigin);
 
     // Offered by the mouse: shown empty, its time starting; nothing when already up.
     void offer();
@@ -79,7 +88,7 @@ private:
     void onCheckWaitTimer();
     void cancelCheckWait();
     void layout();
-    void sizeLabelToText(HWND label);
+    void setFont(int dpiY);
     HWND createLabel(const char* text, DWORD style);
     // Keys typed into txtPassword, before the box sees them.
     LRESULT onBoxCharacter(WPARAM wParam, LPARAM lParam);
@@ -99,8 +108,8 @@ private:
     bool checkWaiting_ = false;
     bool placed_ = false;
     PromptLayout layout_;
-    int dpiX_ = 96;
-    int dpiY_ = 96;
+    Primary primary_;
+    int fontDpi_ = 0;
     PixelPoint coverOrigin_;
 };
 
