@@ -30,7 +30,7 @@ import time
 
 PHONE = "device 00:1A:7D:DA:71:13 0x5A020C Bench phone"
 PHONE_FILE = "\r\n00:1A:7D:DA:71:13,PHONE,Bench phone\r\n"
-COVER_CLASS = "Fernshade.frmMain"
+COVER_CLASS = "Fernshade.cover"
 REFERENCE_CLASS = "FernshadeBench.Reference"
 LOCK_MESSAGE = 0x8002    # WM_APP + 2 in reference.cpp
 SETTLE_SECONDS = 3       # after a start or a change of state, before measuring

@@ -86,7 +86,7 @@ void FrmMain::createWindows() {
                         nullptr, nullptr)) {
         throw std::runtime_error("cannot create the main window");
     }
-    cover_.attach(hwnd());
+    if (!cover_.create()) throw std::runtime_error("cannot create the cover");
     sideActions_.attach(hwnd());
     accessPrompt_.setOwner(hwnd());
     firstRun_.setOwner(hwnd());
@@ -147,7 +147,7 @@ void FrmMain::load() {
     }
 
     engine_.enterInitialState();  // 21
-    cover_.setTimer1Interval(kTickInterval);  // 22
+    setTickInterval(kTickInterval);  // 22
 }
 
 // The Bluetooth objects, the presence polling over them, the phone search
@@ -171,10 +171,12 @@ void FrmMain::startBluetooth() {
     polling_->setBluetoothStack(bluetoothStack_);
 }
 
+void FrmMain::setTickInterval(unsigned milliseconds) {
+    SetTimer(hwnd(), static_cast<UINT_PTR>(TimerId::Timer1), milliseconds, nullptr);
+}
+
 LRESULT FrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (tray_.handleTaskbarCreated(message)) return 0;
-    LRESULT coverResult = 0;
-    if (cover_.handleMessage(message, wParam, lParam, coverResult)) return coverResult;
     switch (message) {
     case TrayIcon::kCallbackMessage:
         if (wParam == TrayIcon::kIconId) onTrayNotify(lParam);
@@ -257,7 +259,7 @@ void FrmMain::exitCommand() {
     log_.writeLog("FERNSHADE! EXIT");
     ending_ = true;
     KillTimer(hwnd(), static_cast<UINT_PTR>(TimerId::Timer1));
-    KillTimer(hwnd(), static_cast<UINT_PTR>(TimerId::Timer2));
+    cover_.stopPromptTimer();
     tray_.removeIcon();
     pumpingWait(kExitWait);
     // The program's other windows are modal and closed by the time a menu
@@ -273,7 +275,7 @@ void FrmMain::onEndSession() {
     log_.writeLog("FERNSHADE! EXIT");
     ending_ = true;
     KillTimer(hwnd(), static_cast<UINT_PTR>(TimerId::Timer1));
-    KillTimer(hwnd(), static_cast<UINT_PTR>(TimerId::Timer2));
+    cover_.stopPromptTimer();
 }
 
 void FrmMain::releaseSequence() {

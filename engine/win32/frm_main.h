@@ -1,6 +1,6 @@
 // frmMain: the program's one permanent window. Hidden while the workstation is
-// open, it owns the tray icon and menu, the hooks, the timers, the Bluetooth
-// objects and the protection engine; while locked it is the cover. It wires
+// open, it owns the tray icon and menu, the hooks, the engine's tick, the
+// Bluetooth objects, the protection engine and the cover. It wires
 // the subsystems together: each port the engine uses is implemented beside its
 // subsystem, and frmMain hands them over.
 #pragma once
@@ -48,7 +48,7 @@
 
 namespace fernshade::win32 {
 
-enum class TimerId : UINT_PTR { Timer1 = 1, Timer2 = 2 };
+enum class TimerId : UINT_PTR { Timer1 = 1 };
 
 class FrmMain : public Window {
 public:
@@ -76,6 +76,8 @@ private:
     void createWindows();
     [[noreturn]] void fail(const std::string& message, UINT flags = MB_OK);
     void startBluetooth();
+    // Timer1, the engine's tick, on this window.
+    void setTickInterval(unsigned milliseconds);
 
     bool trayCommandsRefused();
     void onTrayNotify(LPARAM event);
@@ -118,7 +120,8 @@ private:
                         },
                         [this] { return engine_.protectionState == ProtectionState::LOCKED; },
                         [this] { return attempts_.brake.waitBeforeCheckMs(); },
-                        [this] { return parts_.session->isDesktopLocked(); }}};
+                        [this] { return parts_.session->isDesktopLocked(); },
+                        [this](unsigned milliseconds) { setTickInterval(milliseconds); }}};
     SideActions sideActions_{currentSettings, parts_.shell ? *parts_.shell : SideActionsShell::windows()};
     SessionActions sessionActions_{*parts_.session, lockRestore_.get()};
     AccessPrompt accessPrompt_;

@@ -1,7 +1,7 @@
-// The cover: what frmMain turns into while the workstation is locked. frmMain
-// owns one CoverWindow, hands it every message first, and gives it to the
-// engine and the lock sequences as their cover. The cover fills the whole virtual screen (every monitor);
-// the password prompt and the pictures are laid out on the primary screen.
+// The cover: the window that stands over every monitor while the workstation
+// is locked, with the password prompt and the pictures laid out on the primary
+// screen. frmMain creates it hidden at start-up and gives it to the engine and
+// the lock sequences as their cover; it has its own handle and timers.
 #pragma once
 
 #include <windows.h>
@@ -16,18 +16,14 @@
 #include "engine/engine_ports.h"
 #include "lockscreen/background.h"
 #include "lockscreen/cover_geometry.h"
+#include "lockscreen/win32/password_prompt.h"
 #include "lockscreen/win32/picture.h"
 #include "settings/settings.h"
+#include "ui/win32/window.h"
 
 namespace fernshade::win32 {
 
-// CheckWait: the wait before a password is checked after a run of wrong ones.
-enum class CoverTimer : UINT_PTR { Timer1 = 1, Timer2 = 2, CheckWait = 3 };
-
-inline void deleteFont(HFONT font) { DeleteObject(font); }
-using OwnedFont = Owned<HFONT, deleteFont>;
-
-class CoverWindow final : public CoverPort, public CoverWindowPort {
+class CoverWindow final : public Window, public CoverPort, public CoverWindowPort {
 public:
     struct Callbacks {
         std::function<void(std::int16_t key)> passwordKey;  // one PASSWORD_KEY event per char typed in txtPassword
@@ -36,13 +32,16 @@ public:
         std::function<std::uint32_t()> checkWaitMs;
         // Windows' own lock screen or a secure desktop has the input; never when unset.
         std::function<bool()> desktopLocked;
+        // The engine's tick (frmMain's Timer1) at a new interval; nothing when unset.
+        std::function<void(unsigned milliseconds)> tickInterval;
     };
 
+    static constexpr char kClassName[] = "Fernshade.cover";
     // How long the prompt stays up from its offer, whatever is typed meanwhile.
-    static constexpr UINT kPromptMilliseconds = 15000;
+    static constexpr UINT kPromptMilliseconds = PasswordPrompt::kPromptMilliseconds;
     // Counting from 0, the ninth move over the locked cover offers the prompt.
     static constexpr std::int16_t kMovesBeforePrompt = 8;
-    // Posted to frmMain when a picture read for the cover is ready; wParam its load's number.
+    // Posted to the cover when a picture read for it is ready; wParam its load's number.
     static constexpr UINT kPictureReadMessage = WM_APP + 4;
 
     CoverWindow(const Settings& settings, Callbacks callbacks);
@@ -50,12 +49,11 @@ public:
     CoverWindow(const CoverWindow&) = delete;
     CoverWindow& operator=(const CoverWindow&) = delete;
 
-    // Creates Label1, txtPassword, lbLastAttempt and imgMain(1) as children.
-    void attach(HWND frmMain);
+    // The cover's window, hidden, with Label1, txtPassword, lbLastAttempt and
+    // imgMain(1) as its children. false: no window.
+    bool create();
     // Once at start-up: the prompt goes to the primary screen's bottom-right.
     void placePasswordPrompt();
-    // Every message of frmMain goes here first; true = handled, result in `result`.
-    bool handleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
     // CoverPort (the state machine's tick):
     bool isDesktopLocked() override { return callbacks_.desktopLocked && callbacks_.desktopLocked(); }
@@ -71,7 +69,8 @@ public:
     void loadLockBackground() override;
     void setLastAttempt(const std::string& text) override;
     void showCursor(bool show) override;
-    void setTimer1Interval(unsigned milliseconds) override;  // Timer1 = SetTimer(frmMain, 1, ms)
+    // The tick is frmMain's: handed on to it.
+    void setTimer1Interval(unsigned milliseconds) override;
     bool showCover() override;
     void hideCover() override;
     void stopPromptTimer() override;
@@ -80,25 +79,28 @@ public:
     // Where fernshade.jpg and fernshade_square.jpg lie; the program folder unless set.
     void setPictureFolder(fs::path folder) { pictureFolder_ = std::move(folder); }
     // Tests shorten the prompt's time; the program keeps kPromptMilliseconds.
-    void setPromptMilliseconds(UINT milliseconds) { promptMilliseconds_ = milliseconds; }
-    UINT promptMilliseconds() const { return promptMilliseconds_; }
+    void setPromptMilliseconds(UINT milliseconds) { prompt_.setMilliseconds(milliseconds); }
+    UINT promptMilliseconds() const { return prompt_.milliseconds(); }
     // What showCover fills: the virtual screen, or the desktop window when unknown.
     static PixelRect coverRect();
 
-    HWND label1() const { return label1_; }
-    HWND txtPassword() const { return txtPassword_; }
-    HWND lbLastAttempt() const { return lbLastAttempt_; }
+    HWND label1() const { return prompt_.label1(); }
+    HWND txtPassword() const { return prompt_.txtPassword(); }
+    HWND lbLastAttempt() const { return prompt_.lbLastAttempt(); }
     // Says how long a password waits before it is checked; hidden otherwise.
-    HWND lbCheckWait() const { return lbCheckWait_; }
-    bool checkWaiting() const { return checkWaiting_; }
+    HWND lbCheckWait() const { return prompt_.lbCheckWait(); }
+    bool checkWaiting() const { return prompt_.checkWaiting(); }
     HWND imgMain() const { return imgMain_.hwnd(); }
-    bool promptVisible() const;
+    bool promptVisible() const { return prompt_.visible(); }
     // Between loadLockBackground and the picture's arrival (or the cover going).
     bool pictureLoading() const { return pictureLoading_; }
     // Between showCover and hideCover.
     bool coverUp() const { return coverUp_; }
     std::int16_t coverMouseMoves() const { return coverMouseMoves_; }
     const CoverBackground& background() const { return background_; }
+
+protected:
+    LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     // imgMain(1) as the background code sees it: twips on the primary screen.
@@ -115,10 +117,13 @@ private:
     };
 
     struct Screen {
-        TwipSize size;  // the primary screen, in twips
+        TwipSize size;  // the primary screen, in twips at its own resolution
         int dpiX = 96;
         int dpiY = 96;
+        PasswordPrompt::Primary primary() const;
+        bool operator==(const Screen&) const = default;
     };
+    // The primary monitor, where the prompt and the pictures go.
     static Screen currentScreen();
 
     // Where a picture read on a worker waits for the window's thread.
@@ -131,30 +136,13 @@ private:
 
     void onPictureRead(unsigned generation);
     void onMouseMove();
-    void onCharacter(char typed);
-    void onPromptTimer();
-    void startCheckWait(std::uint32_t milliseconds);
-    void onCheckWaitTimer();
-    void cancelCheckWait();
-    void offerPrompt();
-    void armPromptTimer();
-    void layoutChildren();
+    bool refusesSystemCommand(WPARAM command) const;
+    void followScreen(const PixelRect& cover);
     void placePicture();
-    void sizeLastAttemptToText();
-    void sizeLabelToText(HWND label);
-    HWND createLabel(const char* text, DWORD style);
-
-    static LRESULT CALLBACK passwordBoxProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
 
     const Settings& settings_;
     Callbacks callbacks_;
-    HWND frmMain_ = nullptr;
-    HWND label1_ = nullptr;
-    HWND txtPassword_ = nullptr;
-    HWND lbLastAttempt_ = nullptr;
-    HWND lbCheckWait_ = nullptr;
-    WNDPROC passwordBoxDefault_ = nullptr;
-    OwnedFont font_;
+    PasswordPrompt prompt_;
     ComApartment com_;  // before imgMain_: outlives its picture
     Picture imgMain_;
     Surface surface_{*this};
@@ -164,14 +152,9 @@ private:
     std::shared_ptr<PictureHandOver> handOver_ = std::make_shared<PictureHandOver>();
     unsigned pictureGeneration_ = 0;
     bool pictureLoading_ = false;
-    UINT promptMilliseconds_ = kPromptMilliseconds;
 
     std::int16_t coverMouseMoves_ = 0;
     bool coverUp_ = false;
-    bool checkWaiting_ = false;
-    bool promptTimerArmed_ = false;
-    bool promptPlaced_ = false;
-    PromptLayout prompt_;
     TwipPoint picturePlace_;
     TwipSize pictureSize_;
     Screen screen_;

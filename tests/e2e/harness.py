@@ -28,6 +28,7 @@ WINE_TIMEOUT = 30          # seconds for one short wine call (driver, reg)
 PROGRAM_TIMEOUT = 300      # hard limit on a program run, should a test lose track of it
 MESSAGE_TITLE = "Bluetooth PC Fernshade!"
 MAIN_WINDOW_CLASS = "Fernshade.frmMain"
+COVER_WINDOW_CLASS = "Fernshade.cover"
 DIALOG_CLASS = "#32770"
 
 
@@ -583,10 +584,14 @@ class ProgramTestCase(unittest.TestCase):
         found = self.driver.windows(**{"class": MAIN_WINDOW_CLASS})
         return found[0] if found else None
 
+    def cover_window(self):
+        found = self.driver.windows(**{"class": COVER_WINDOW_CLASS})
+        return found[0] if found else None
+
     def cover(self):
-        """The cover when it is up (the main window, visible), else None."""
-        main = self.main_window()
-        return main if main and main["visible"] else None
+        """The cover when it is up (its window, visible), else None."""
+        cover = self.cover_window()
+        return cover if cover and cover["visible"] else None
 
     def wait_main_window(self, timeout=15):
         w = self.driver.wait_window(timeout=timeout, **{"class": MAIN_WINDOW_CLASS, "title": MESSAGE_TITLE})

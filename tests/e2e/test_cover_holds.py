@@ -8,7 +8,7 @@ receive nothing. Keys come both from SendInput inside Wine and from the X server
 import time
 import unittest
 
-from harness import MAIN_WINDOW_CLASS, wait_for
+from harness import COVER_WINDOW_CLASS, wait_for
 from tray_support import CHOSEN, FALLBACK_PASSWORD, PHONE_AWAY, PHONE_HERE, TrayTestCase
 
 LOCK_DELAY = 5.0  # seconds of absence at LockTimePhone 0
@@ -112,7 +112,7 @@ class BypassTableTest(CoverHoldsTestCase):
             with self.subTest(name):
                 act()
                 self.assert_cover_holds(name)
-        self.assertEqual(self.main_window()["hwnd"], cover["hwnd"], "the same cover window throughout")
+        self.assertEqual(self.cover_window()["hwnd"], cover["hwnd"], "the same cover window throughout")
         self.assertTrue(self.driver.windows(visible=True, **{"class": "Notepad"}), "notepad is still there")
 
     def test_a_key_held_down_across_the_lock_leads_nowhere(self):
@@ -181,7 +181,7 @@ class ProgramWindowsTest(CoverHoldsTestCase):
         self.assertEqual(second.wait(timeout=15), 1)
         self.process = first
         self.assert_cover_holds("a second copy of the program")
-        self.assertEqual(self.main_window()["hwnd"], cover["hwnd"])
+        self.assertEqual(self.cover_window()["hwnd"], cover["hwnd"])
         self.assertEqual(self.count_log("FERNSHADE! STARTED"), 1, "the second copy did not start")
         self.wait_registry(r"HKCU\Software\Microsoft\Windows\CurrentVersion\Policies\System",
                            "DisableTaskMgr", "0x1")
@@ -247,7 +247,7 @@ class GuessingTest(CoverHoldsTestCase):
     def wait_notice(self, visible=True, timeout=5):
         """The cover's notice of the wait before a check; with visible=False, waits for it to go."""
         def notice():
-            for c in self.driver.children(**{"class": MAIN_WINDOW_CLASS}) or []:
+            for c in self.driver.children(**{"class": COVER_WINDOW_CLASS}) or []:
                 if c["class"].lower() == "static" and c["title"].startswith("Too many wrong passwords"):
                     return c if c["visible"] else None
             return None

@@ -414,10 +414,10 @@ class ChosenPhoneTest(PhoneSearchTestCase):
 
         self.set_world(sim_world(extra=["discover 300"]))
         self.wait_log_line("COMPUTER LOCKED", timeout=LOCK_DELAY + 15)
-        wait_for(lambda: (self.main_window() or {}).get("visible"), 5, "the cover to show")
+        wait_for(lambda: (self.cover_window() or {}).get("visible"), 5, "the cover to show")
         self.set_world(phone_here)
         self.wait_log_line("COMPUTER UNLOCKED", timeout=15)
-        wait_for(lambda: not (self.main_window() or {}).get("visible"), 5, "the cover to go")
+        wait_for(lambda: not (self.cover_window() or {}).get("visible"), 5, "the cover to go")
         self.assert_running()
 
 

@@ -6,7 +6,7 @@ the policy values that it switches."""
 import time
 import unittest
 
-from harness import (MAIN_WINDOW_CLASS, ProgramTestCase, favorites_text, settings_record,
+from harness import (COVER_WINDOW_CLASS, ProgramTestCase, favorites_text, settings_record,
                      sim_world, wait_for)
 
 PHONE = ("00:1A:7D:DA:71:13", "0x5A020C", "Anna's phone")
@@ -37,7 +37,7 @@ class CoverTestCase(ProgramTestCase):
         self.wait_tray_icon()
 
     def cover_controls(self):
-        controls = self.driver.children(**{"class": MAIN_WINDOW_CLASS}) or []
+        controls = self.driver.children(**{"class": COVER_WINDOW_CLASS}) or []
         return controls
 
     def password_box(self):
@@ -89,7 +89,7 @@ class CoverTestCase(ProgramTestCase):
 
     def type_on_cover(self, *chords):
         """Types as a person at the locked screen would: the cover has the focus."""
-        wait_for(lambda: (self.driver.foreground() or {}).get("class") == MAIN_WINDOW_CLASS, 5,
+        wait_for(lambda: (self.driver.foreground() or {}).get("class") == COVER_WINDOW_CLASS, 5,
                  "the cover in front")
         self.assertTrue(self.driver.keys(*chords), "typing failed")
 
@@ -282,7 +282,7 @@ class CoverHoldsTest(CoverTestCase):
                 act()
                 self.assert_cover_in_front(name)
                 self.assert_covers_screen(self.cover())
-        self.assertEqual(self.main_window()["hwnd"], cover["hwnd"], "the same cover window throughout")
+        self.assertEqual(self.cover_window()["hwnd"], cover["hwnd"], "the same cover window throughout")
         self.assertTrue(self.driver.windows(visible=True, **{"class": "Notepad"}), "notepad is still there, behind")
         self.assert_running()
         self.assertEqual(self.count_log("COMPUTER UNLOCKED"), 0)

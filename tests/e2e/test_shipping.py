@@ -288,10 +288,10 @@ class FolderOutsideTheCodePageTest(ShippingTestCase):
 
         self.set_world(PHONE_AWAY)
         self.wait_log_line("COMPUTER LOCKED", timeout=20)
-        wait_for(lambda: (self.main_window() or {}).get("visible"), 5, "the cover to show")
+        wait_for(lambda: (self.cover_window() or {}).get("visible"), 5, "the cover to show")
         self.set_world(PHONE_HERE)
         self.wait_log_line("COMPUTER UNLOCKED", timeout=15)
-        wait_for(lambda: not (self.main_window() or {}).get("visible"), 5, "the cover to go")
+        wait_for(lambda: not (self.cover_window() or {}).get("visible"), 5, "the cover to go")
 
         # The help file opens from the settings window's page "Other", where it opens.
         self.assertTrue(self.driver.tray_menu(pick="&Settings..."), "could not choose Settings...")

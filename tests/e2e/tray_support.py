@@ -12,7 +12,7 @@ can be compared exactly; a match is a distance of 0.
 import os
 import sys
 
-from harness import (DIALOG_CLASS, MAIN_WINDOW_CLASS, MESSAGE_TITLE, ProgramTestCase, favorites_text,
+from harness import (COVER_WINDOW_CLASS, DIALOG_CLASS, MESSAGE_TITLE, ProgramTestCase, favorites_text,
                      parse_settings_record, settings_record, sim_world, wait_for)
 
 PHONE = ("00:1A:7D:DA:71:13", "0x5A020C", "Anna's phone")
@@ -241,7 +241,7 @@ class TrayTestCase(ProgramTestCase):
         return cover
 
     def cover_password_box(self):
-        boxes = [c for c in self.driver.children(**{"class": MAIN_WINDOW_CLASS}) or [] if c["class"].lower() == "edit"]
+        boxes = [c for c in self.driver.children(**{"class": COVER_WINDOW_CLASS}) or [] if c["class"].lower() == "edit"]
         self.assertEqual(len(boxes), 1, "the cover has one password box")
         return boxes[0]
 
@@ -249,7 +249,7 @@ class TrayTestCase(ProgramTestCase):
         """The cover must have the keyboard. Under Wine the X focus can stay with the tray
         window after the menu; a person would then move the mouse and click on the cover."""
         def cover_in_front():
-            return (self.driver.foreground() or {}).get("class") == MAIN_WINDOW_CLASS
+            return (self.driver.foreground() or {}).get("class") == COVER_WINDOW_CLASS
         try:
             wait_for(cover_in_front, 3, "the cover in front")
         except AssertionError:

@@ -193,6 +193,22 @@ TEST_F(CoverShown, SystemCommandsCannotMinimiseMoveOrCloseTheCover) {
     }
 }
 
+// The cover is a window of its own: a close request posted to it by another
+// program, while it is up or while it waits hidden for the next lock, ends nothing.
+TEST_F(CoverShown, ACloseRequestLeavesTheCoverUpOrReady) {
+    for (const bool up : {true, false}) {
+        SCOPED_TRACE(up ? "up" : "hidden");
+        if (up) cover.showCover();
+        PostMessageA(frame.hwnd, WM_CLOSE, 0, 0);
+        pumpMessages();
+        ASSERT_TRUE(IsWindow(frame.hwnd));
+        EXPECT_EQ(cover.hwnd(), frame.hwnd);
+        EXPECT_EQ(IsWindowVisible(frame.hwnd) != FALSE, up);
+        cover.hideCover();
+    }
+    EXPECT_TRUE(cover.showCover());
+}
+
 TEST_F(CoverShown, ProgramPictureIsFittedAndCentredOnThePrimaryScreen) {
     settings.Background = 0;
     cover.loadLockBackground();

@@ -1,5 +1,5 @@
-// A stand-in for frmMain: a hidden top-level popup that hands every message to
-// a CoverWindow first, as the program's main window does.
+// Helpers for the cover's tests: message pumps, and the cover's own window
+// made as the program makes it at start-up.
 #pragma once
 
 #include <windows.h>
@@ -48,48 +48,19 @@ inline bool waitForPicture(const CoverWindow& cover) {
     return pumpUntil([&] { return !cover.pictureLoading(); }, std::chrono::seconds(20));
 }
 
+// The cover's window, created and its prompt placed as frmMain does at start-up.
 class CoverFrame {
 public:
-    static constexpr char kClassName[] = "Fernshade.frmMain.test";
-
     explicit CoverFrame(CoverWindow& cover) {
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof(wc);
-        if (!GetClassInfoExA(GetModuleHandleA(nullptr), kClassName, &wc)) {
-            wc.cbSize = sizeof(wc);
-            wc.lpfnWndProc = &CoverFrame::procedure;
-            wc.hInstance = GetModuleHandleA(nullptr);
-            wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-            wc.hbrBackground = GetSysColorBrush(COLOR_WINDOWFRAME);
-            wc.lpszClassName = kClassName;
-            RegisterClassExA(&wc);
-        }
-        hwnd = CreateWindowExA(WS_EX_TOOLWINDOW, kClassName, "Bluetooth PC Fernshade!", WS_POPUP | WS_CLIPCHILDREN, 0,
-                               0, 0, 0, nullptr, nullptr, GetModuleHandleA(nullptr), &cover);
-        cover.attach(hwnd);
+        cover.create();
         cover.placePasswordPrompt();
+        hwnd = cover.hwnd();
     }
-    ~CoverFrame() {
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-        DestroyWindow(hwnd);
-        pumpMessages();
-    }
+    ~CoverFrame() { pumpMessages(); }
     CoverFrame(const CoverFrame&) = delete;
     CoverFrame& operator=(const CoverFrame&) = delete;
 
     HWND hwnd = nullptr;
-
-private:
-    static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == WM_NCCREATE) {
-            SetWindowLongPtrA(hwnd, GWLP_USERDATA,
-                              reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
-        }
-        auto* cover = reinterpret_cast<CoverWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-        LRESULT result = 0;
-        if (cover && cover->handleMessage(message, wParam, lParam, result)) return result;
-        return DefWindowProcA(hwnd, message, wParam, lParam);
-    }
 };
 
 // Windows' cursor display count, read without changing it.

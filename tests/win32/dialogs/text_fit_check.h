@@ -65,9 +65,12 @@ inline bool isBackgroundText(HWND control) {
     return lstrcmpiA(classOf(control).c_str(), "Static") == 0 && (GetWindowLongA(control, GWL_STYLE) & WS_CLIPSIBLINGS);
 }
 
+// A window that fills the screen on purpose (the cover) is not held to the work area.
+enum class WindowRoom { WorkArea, WholeScreen };
+
 // What the shown page of `dialog` (hidden or not) gets wrong, one line each;
 // `dpi`: the resolution the window is laid out for, when not the screen's.
-inline std::vector<std::string> textFitProblems(HWND dialog, int dpi = 0) {
+inline std::vector<std::string> textFitProblems(HWND dialog, int dpi = 0, WindowRoom windowRoom = WindowRoom::WorkArea) {
     std::vector<std::string> problems;
     auto problem = [&](HWND control, const std::string& what) { problems.push_back(describe(control) + ": " + what); };
 
@@ -187,6 +190,7 @@ inline std::vector<std::string> textFitProblems(HWND dialog, int dpi = 0) {
     }
 
     // The work area of 1024 x 768 less a taskbar, at the same scale.
+    if (windowRoom == WindowRoom::WholeScreen) return problems;
     RECT window{};
     GetWindowRect(dialog, &window);
     if (window.right - window.left > MulDiv(1024, dpi, 96) || window.bottom - window.top > MulDiv(728, dpi, 96)) {
