@@ -69,8 +69,6 @@ FrmMain::FrmMain(ProgramParts parts)
                     [this] { log_.openLog(shellOpen_); },
                     [this] { settingActiveFalse(); },
                     [this] { showPhoneSearch(frmSettings_ ? frmSettings_->hwnd() : hwnd()); }} {
-    attempts_.bind(engine_);
-    sequences_.bind(engine_);
     // Initialize event: the extended common controls; a failure changes nothing.
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_USEREX_CLASSES};
     InitCommonControlsEx(&controls);
@@ -249,7 +247,7 @@ void FrmMain::onMenuCommand(MenuCommand command) {
 }
 
 bool FrmMain::guardedByAccessPassword() {
-    return currentSettings.Access == 1 && !attempts_.askAccessPassword();
+    return currentSettings.Access == 1 && !engine_.withDialogOpen([this] { return attempts_.askAccessPassword(); });
 }
 
 void FrmMain::exitCommand() {
@@ -289,20 +287,14 @@ void FrmMain::settingsCommand() {
     log_.writeLog("FERNSHADE! SETTINGS OPENED");
     presence_.stopPhoneSearch();
     hooks_.listenOnMouseNow(false);
-    engine_.dialogOpen = true;
-    // Returns when the window is hidden or destroyed; it clears dialogOpen itself.
+    engine_.dialogOpened();
+    // Returns when the window is hidden or destroyed; it closes the dialog in the engine itself.
     frmSettings_->show();
-    const ProtectionState state = engine_.protectionState;
-    if (state == ProtectionState::ACTIVE_MANUALLY) hooks_.listenOnMouseNow(true);
-    if (state == ProtectionState::ACTIVE && currentSettings.Optimize == 1) {
-        hooks_.listenOnMouseNow(true);
-        engine_.idleTicks = 0;
-    }
-    if (presence_.hasChosenPhones() && state == ProtectionState::ACTIVE) tray_.changeIcon(true);
+    engine_.settingsClosed();
     presence_.startPhoneSearch();
 }
 
-void FrmMain::settingActiveFalse() { engine_.dialogOpen = false; }
+void FrmMain::settingActiveFalse() { engine_.dialogClosed(); }
 
 void FrmMain::showPhoneSearch(HWND owner) {
     if (frmInquiry_) frmInquiry_->show(owner);
