@@ -30,11 +30,10 @@ KeyblockLibrary::LoadResult KeyblockLibrary::load(const fs::path& path) {
 
 void KeyblockLibrary::installHooks(HWND notifyWindow) {
     if (!library_ || hookThread_.joinable()) return;
-    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    const OwnedHandle ready(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     if (!ready) return;
-    hookThread_ = std::thread([this, notifyWindow, ready] { runHookThread(notifyWindow, ready); });
-    WaitForSingleObject(ready, INFINITE);
-    CloseHandle(ready);
+    hookThread_ = std::thread([this, notifyWindow, event = ready.get()] { runHookThread(notifyWindow, event); });
+    WaitForSingleObject(ready.get(), INFINITE);
 }
 
 void KeyblockLibrary::runHookThread(HWND notifyWindow, HANDLE ready) {
