@@ -14,15 +14,12 @@
 #include "phones/favorites_store.h"
 #include "security/first_run_password_rules.h"
 #include "settings/settings_load.h"
+#include "ui/win32/program_messages.h"
 #include "ui/win32/win32_support.h"
 
 namespace fernshade::win32 {
 
 namespace {
-
-// Posted by a handler that must not open a modal box itself: the state
-// machine would tick again underneath it.
-constexpr UINT kSettingsNotSavedMessage = WM_APP + 3;
 
 constexpr DWORD kStartupWait = 5000;
 constexpr DWORD kExitWait = 500;
@@ -44,7 +41,7 @@ fs::path applicationDataFolder() {
 
 FrmMain::FrmMain(ProgramParts parts)
     : parts_(std::move(parts)),
-      activeSetting_(currentSettings, dataFolder_, [this] { PostMessageA(hwnd(), kSettingsNotSavedMessage, 0, 0); }),
+      activeSetting_(currentSettings, dataFolder_, [this] { PostMessageA(hwnd(), messageId(ProgramMessage::SettingsNotSaved), 0, 0); }),
       presence_(colFavorites_, [this] { fail(kSearchStartFailedMessage, MB_OK | MB_ICONINFORMATION); }),
       attempts_(currentSettings,
                 PasswordAttemptsPorts{log_, cover_, sessionActions_, accessPrompt_, passwordCheck_, hooks_}),
@@ -187,7 +184,7 @@ LRESULT FrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         if (HIWORD(wParam) == 0 && lParam == 0) onMenuCommand(static_cast<MenuCommand>(LOWORD(wParam)));
         return 0;
-    case kSettingsNotSavedMessage:
+    case messageId(ProgramMessage::SettingsNotSaved):
         win32::showMessage(nullptr, activeSetting_.notSavedMessage(), MB_OK | MB_ICONWARNING);
         return 0;
     case WM_CLOSE:
