@@ -353,7 +353,7 @@ int runProgram(ProgramParts parts) {
         }
         return 0;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "fernshade: %s\n", error.what());
+        debugLog(error.what());
         return 1;
     }
 }

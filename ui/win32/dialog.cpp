@@ -3,7 +3,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 
@@ -183,9 +182,9 @@ INT_PTR CALLBACK Dialog::procedure(HWND hwnd, UINT message, WPARAM wParam, LPARA
     try {
         result = self->handle(message, wParam, lParam);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "fernshade: dialog message 0x%x: %s\n", message, error.what());
+        debugLog(messageFailure("dialog message", message, error.what()));
     } catch (...) {
-        std::fprintf(stderr, "fernshade: dialog message 0x%x: unknown error\n", message);
+        debugLog(messageFailure("dialog message", message, "unknown error"));
     }
     if (message == WM_NCDESTROY) {
         RemovePropA(hwnd, kDialogProperty);

@@ -75,6 +75,13 @@ void loadLibrariesFromSystemFolderOnly();
 // A modal box titled with the program's title.
 int showMessage(HWND owner, const std::string& text, UINT flags = MB_OK);
 
+// A failure nobody waits for (a window procedure's, a worker thread's), for a
+// developer's debugger: a GUI program's standard error goes nowhere, and the
+// security log has fixed texts only.
+void debugLog(const std::string& text) noexcept;
+// "<what> 0x<message>: <reason>": a window procedure's failure, for debugLog.
+std::string messageFailure(const char* what, UINT message, const char* reason);
+
 // Ends the process at once, without the exit sequence.
 [[noreturn]] void endProgramNow(UINT exitCode);
 
