@@ -1,7 +1,5 @@
 #include "engine/lock_sequences.h"
 
-#include "engine/protection_engine.h"
-
 namespace fernshade {
 
 LockSequences::LockSequences(const Settings& settings, LockSequencePorts ports, PasswordAttempts& attempts)
@@ -66,7 +64,6 @@ bool LockSequences::lockBehindCover() {
     policiesReported_.clear();
     lockedTicks_ = 0;
     const bool policies = step(kLockStepFailedPrefix, "POLICIES", [&] { reportPolicies(ports_.policies.applyLockPolicies()); });
-    if (engine_) engine_->presentTicks = 0;
     step(kLockStepFailedPrefix, "SOUND", [&] { ports_.sideActions.playActionSound(); });
     const bool monitorOff = settings_.TurnOffMonitor == 1 &&
                             step(kLockStepFailedPrefix, "MONITOR", [&] { ports_.sideActions.monitorOff(); });
@@ -107,12 +104,10 @@ void LockSequences::unlockComputer() {
     step(kUnlockStepFailedPrefix, "PROMPT", [&] { ports_.cover.hidePrompt(); });
     step(kUnlockStepFailedPrefix, "INPUT BLOCK", [&] { ports_.hooks.blockKey(false); });
     step(kUnlockStepFailedPrefix, "POLICIES", [&] { ports_.policies.clearLockPolicies(); });
-    if (engine_) engine_->absentTicks = 0;
     step(kUnlockStepFailedPrefix, "COVER", [&] { ports_.cover.hideCover(); });
     step(kUnlockStepFailedPrefix, "CURSOR", [&] { ports_.cover.showCursor(true); });
     step(kUnlockStepFailedPrefix, "SOUND", [&] { ports_.sideActions.playActionSound(); });
-    attempts_.failedPasswords = 0;
-    attempts_.brake.reset();
+    attempts_.endRunOfWrongPasswords();
     step(kUnlockStepFailedPrefix, "MONITOR", [&] { ports_.sideActions.monitorOn(); });  // whatever TurnOffMonitor says
     step(kUnlockStepFailedPrefix, "COMMAND", [&] { ports_.sideActions.executeFile(settings_.ActionUnlock); });
 }

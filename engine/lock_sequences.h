@@ -20,8 +20,6 @@
 
 namespace fernshade {
 
-class ProtectionEngine;
-
 inline constexpr unsigned kTickInterval = 1000;
 inline constexpr unsigned kLockedTickInterval = 100;
 // Locked ticks between two checks of the policy values.
@@ -44,7 +42,6 @@ struct LockSequencePorts {
 class LockSequences final : public LockingPort {
 public:
     LockSequences(const Settings& settings, LockSequencePorts ports, PasswordAttempts& attempts);
-    void bind(ProtectionEngine& engine) { engine_ = &engine; }
 
     bool lockComputer() override;
     void unlockComputer() override;
@@ -63,7 +60,6 @@ private:
     const Settings& settings_;
     LockSequencePorts ports_;
     PasswordAttempts& attempts_;
-    ProtectionEngine* engine_ = nullptr;
     bool locking_ = false;
     int lockedTicks_ = 0;
     std::set<std::string> policiesReported_;

@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "engine/protection_engine.h"
 #include "security/password_text.h"
 
 namespace fernshade {
@@ -63,10 +62,14 @@ void PasswordAttempts::wrongAccessPassword() {
     }
 }
 
+void PasswordAttempts::endRunOfWrongPasswords() {
+    failedPasswords = 0;
+    brake.reset();
+}
+
 bool PasswordAttempts::askAccessPassword() noexcept {
     bool accepted = false;
     ignoringErrors([&] { ports_.hooks.listenOnMouseNow(false); });
-    if (engine_) engine_->dialogOpen = true;
     std::string entered;
     bool answered = false;
     ignoringErrors([&] {
@@ -80,8 +83,7 @@ bool PasswordAttempts::askAccessPassword() noexcept {
         bool right = false;
         ignoringErrors([&] { right = ports_.password.isUserPassword(entered); });
         if (right) {
-            failedPasswords = 0;
-            brake.reset();
+            endRunOfWrongPasswords();
             accepted = true;
         } else if (entered != kCancelAnswer) {
             wrongAccessPassword();
@@ -89,7 +91,6 @@ bool PasswordAttempts::askAccessPassword() noexcept {
     }
     wipePassword(entered);
     ignoringErrors([&] { ports_.hooks.listenOnMouseNow(true); });
-    if (engine_) engine_->dialogOpen = false;
     return accepted;
 }
 

@@ -11,8 +11,6 @@
 
 namespace fernshade {
 
-class ProtectionEngine;
-
 inline constexpr char kCancelAnswer[] = "Cancel";
 
 struct PasswordAttemptsPorts {
@@ -27,15 +25,14 @@ struct PasswordAttemptsPorts {
 class PasswordAttempts {
 public:
     PasswordAttempts(const Settings& settings, PasswordAttemptsPorts ports);
-    // The engine whose dialogOpen flag the access prompt sets.
-    void bind(ProtectionEngine& engine) { engine_ = &engine; }
-
     // Wrong password typed on the cover. Throws when the forced logoff fails;
     // the state handler then keeps the cover up.
     void wrongCoverPassword();
     // The access prompt before a guarded tray command: true when the right
     // password was typed. Nothing escapes it.
     bool askAccessPassword() noexcept;
+    // An unlock or a right password: the next wrong one starts a new run.
+    void endRunOfWrongPasswords();
 
     // Wrong passwords since the last right one or unlock, both places together.
     std::int32_t failedPasswords = 0;
@@ -47,7 +44,6 @@ private:
 
     const Settings& settings_;
     PasswordAttemptsPorts ports_;
-    ProtectionEngine* engine_ = nullptr;
 };
 
 }  // namespace fernshade

@@ -53,6 +53,38 @@ void ProtectionEngine::startInactivityWatch() {
     inactiveTicks = 0;
 }
 
+void ProtectionEngine::dialogOpened() { dialogOpen = true; }
+
+void ProtectionEngine::dialogClosed() { dialogOpen = false; }
+
+bool ProtectionEngine::withDialogOpen(const std::function<bool()>& ask) {
+    dialogOpened();
+    struct Closed {
+        ProtectionEngine& engine;
+        ~Closed() { engine.dialogClosed(); }
+    } closed{*this};
+    return ask();
+}
+
+void ProtectionEngine::settingsClosed() {
+    if (protectionState == ProtectionState::ACTIVE_MANUALLY) ports_.hooks.listenOnMouseNow(true);
+    if (protectionState == ProtectionState::ACTIVE && settings_.Optimize == 1) {
+        ports_.hooks.listenOnMouseNow(true);
+        idleTicks = 0;
+    }
+    if (ports_.presence.hasChosenPhones() && protectionState == ProtectionState::ACTIVE) ports_.tray.changeIcon(true);
+}
+
+bool ProtectionEngine::lock() {
+    presentTicks = 0;
+    return ports_.locking.lockComputer();
+}
+
+void ProtectionEngine::unlock() {
+    ports_.locking.unlockComputer();
+    absentTicks = 0;
+}
+
 void ProtectionEngine::showInactiveMenu() {
     ports_.tray.enableItem(TrayItem::Inactive, false);
     ports_.tray.enableItem(TrayItem::Active, true);
@@ -144,7 +176,7 @@ ProtectionState ProtectionEngine::activeTick() {
     }
     if (absentTicks >= lockDelayTicks()) {
         absentTicks = 0;
-        if (!ports_.locking.lockComputer()) return ProtectionState::ACTIVE;
+        if (!lock()) return ProtectionState::ACTIVE;
         return stateAfterLock();
     }
     return ProtectionState::ACTIVE;
@@ -163,7 +195,7 @@ ProtectionState ProtectionEngine::handleActive(StateEvent event) {
                 return ProtectionState::INACTIVE;
             }
             if (event.arg == static_cast<std::int16_t>(Command::LOCK_NOW)) {
-                if (!ports_.locking.lockComputer()) return ProtectionState::ACTIVE;
+                if (!lock()) return ProtectionState::ACTIVE;
                 return stateAfterLock();
             }
             break;
@@ -194,7 +226,7 @@ ProtectionState ProtectionEngine::handleLocked(StateEvent event) {
             ++presentTicks;
             if (presentTicks < unlockDelayTicks()) return ProtectionState::LOCKED;
             ports_.cover.clearPasswordText();
-            ports_.locking.unlockComputer();
+            unlock();
             resetPresenceCounters();
             return ProtectionState::ACTIVE;
         }
@@ -210,7 +242,7 @@ ProtectionState ProtectionEngine::handleLocked(StateEvent event) {
             }
             wipePassword(typed);
             if (right) {
-                ports_.locking.unlockComputer();
+                unlock();
                 startInactivityWatch();
                 ports_.cover.clearPasswordText();
                 return ProtectionState::ACTIVE_MANUALLY;
@@ -249,7 +281,7 @@ ProtectionState ProtectionEngine::activeManuallyActivity(bool inputSeen) {
         return ProtectionState::ACTIVE_MANUALLY;
     }
     ++inactiveTicks;
-    if (!ports_.locking.lockComputer()) {
+    if (!lock()) {
         // No cover came: the watch starts again rather than retrying every second.
         startInactivityWatch();
         return ProtectionState::ACTIVE_MANUALLY;
@@ -277,7 +309,7 @@ ProtectionState ProtectionEngine::handleActiveManually(StateEvent event) {
             }
             if (event.arg == static_cast<std::int16_t>(Command::LOCK_NOW)) {
                 ports_.hooks.listenOnMouseNow(false);
-                if (!ports_.locking.lockComputer()) {
+                if (!lock()) {
                     startInactivityWatch();
                     return ProtectionState::ACTIVE_MANUALLY;
                 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "engine/engine_ports.h"
 #include "engine/protection_types.h"
@@ -41,6 +42,16 @@ public:
     void resetPresenceCounters();
     void startInactivityWatch();
 
+    // A window of the program waits for the user: ticks only hold the
+    // inactivity count at zero until it closes.
+    void dialogOpened();
+    void dialogClosed();
+    // The access prompt: `ask` runs with the dialog open, whatever it does.
+    bool withDialogOpen(const std::function<bool()>& ask);
+    // The settings window has closed: idle time is watched again where it matters.
+    void settingsClosed();
+
+    // Read by the program; written only by the engine's own operations.
     ProtectionState protectionState = ProtectionState::INACTIVE;
     std::int32_t pauseTicks = 0;
     bool dialogOpen = false;
@@ -56,6 +67,9 @@ private:
     ProtectionState activeManuallyTick();
     ProtectionState activeManuallyActivity(bool inputSeen);
     ProtectionState stateAfterLock() const;
+    // The sequences, each starting a new count of the ticks that end what it begins.
+    bool lock();
+    void unlock();
     void showInactiveMenu();
 
     const Settings& settings_;

@@ -1,13 +1,14 @@
 // The few parts of the Windows Bluetooth API we use, declared here after
 // Microsoft's documentation rather than taken from mingw-w64's Bluetooth
-// headers, parts of which are wrong. Plus the RAII owners of its handles.
+// headers, parts of which are wrong. Plus the owners of its handles.
 #pragma once
 
 #include <winsock2.h>
 #include <windows.h>
 
 #include <cstddef>
-#include <utility>
+
+#include "ui/win32/win32_support.h"
 
 namespace fernshade::win32::bth {
 
@@ -73,56 +74,10 @@ HANDLE BluetoothFindFirstDevice(const DeviceSearchParams* params, DeviceInfo* in
 BOOL BluetoothFindNextDevice(HANDLE find, DeviceInfo* info);
 BOOL BluetoothFindDeviceClose(HANDLE find);
 
-// Owns one handle; Close is called once, for a handle that is not null.
-template <typename Close>
-class Owned {
-public:
-    Owned() = default;
-    explicit Owned(HANDLE handle) : handle_(handle) {}
-    Owned(Owned&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-    Owned& operator=(Owned&& other) noexcept {
-        if (this != &other) {
-            reset();
-            handle_ = std::exchange(other.handle_, nullptr);
-        }
-        return *this;
-    }
-    Owned(const Owned&) = delete;
-    Owned& operator=(const Owned&) = delete;
-    ~Owned() { reset(); }
-
-    HANDLE get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-    // For calls that write a new handle: the old one is closed first.
-    HANDLE* out() {
-        reset();
-        return &handle_;
-    }
-    void reset() {
-        if (handle_) Close{}(std::exchange(handle_, nullptr));
-    }
-
-private:
-    HANDLE handle_ = nullptr;
-};
-
-struct CloseKernelHandle {
-    void operator()(HANDLE h) const { CloseHandle(h); }
-};
-struct CloseRadioFind {
-    void operator()(HANDLE h) const { BluetoothFindRadioClose(h); }
-};
-struct CloseDeviceFind {
-    void operator()(HANDLE h) const { BluetoothFindDeviceClose(h); }
-};
-struct EndServiceLookup {
-    void operator()(HANDLE h) const { WSALookupServiceEnd(h); }
-};
-
-using RadioHandle = Owned<CloseKernelHandle>;
-using RadioFind = Owned<CloseRadioFind>;
-using DeviceFind = Owned<CloseDeviceFind>;
-using ServiceLookup = Owned<EndServiceLookup>;
+using RadioHandle = OwnedHandle;
+using RadioFind = Owned<HANDLE, BluetoothFindRadioClose>;
+using DeviceFind = Owned<HANDLE, BluetoothFindDeviceClose>;
+using ServiceLookup = Owned<HANDLE, WSALookupServiceEnd>;
 
 }  // namespace fernshade::win32::bth
 

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "ui/win32/win32_support.h"
+
 namespace fernshade::win32 {
 
 namespace {
@@ -73,7 +75,7 @@ void WindowDispatcher::runQueued() noexcept {
         try {
             task();
         } catch (...) {
-            OutputDebugStringA("fernshade: a Bluetooth event handler failed\n");
+            debugLog("a Bluetooth event handler failed");
         }
     }
 }

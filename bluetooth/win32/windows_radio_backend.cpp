@@ -12,7 +12,7 @@ namespace fernshade::win32 {
 bool bth::radioPresent() {
     const FindRadioParams params{sizeof(FindRadioParams)};
     RadioHandle radio;
-    const RadioFind find(BluetoothFindFirstRadio(&params, radio.out()));
+    const RadioFind find(BluetoothFindFirstRadio(&params, radio.put()));
     return static_cast<bool>(find);
 }
 
@@ -53,11 +53,11 @@ std::uint8_t WindowsRadioBackend::inquiryUnits(std::uint8_t requested) {
 long WindowsRadioBackend::enumerateRadios(wcl::RadioList& list) {
     const bth::FindRadioParams params{sizeof(bth::FindRadioParams)};
     bth::RadioHandle radio;
-    const bth::RadioFind find(BluetoothFindFirstRadio(&params, radio.out()));
+    const bth::RadioFind find(BluetoothFindFirstRadio(&params, radio.put()));
     if (!find) return enumerationError(GetLastError());
     do {
         list.add(wcl::Radio{wcl::kStackMicrosoft});
-    } while (BluetoothFindNextRadio(find.get(), radio.out()));
+    } while (BluetoothFindNextRadio(find.get(), radio.put()));
     return enumerationError(GetLastError());
 }
 

@@ -14,15 +14,12 @@
 #include "phones/favorites_store.h"
 #include "security/first_run_password_rules.h"
 #include "settings/settings_load.h"
+#include "ui/win32/program_messages.h"
 #include "ui/win32/win32_support.h"
 
 namespace fernshade::win32 {
 
 namespace {
-
-// Posted by a handler that must not open a modal box itself: the state
-// machine would tick again underneath it.
-constexpr UINT kSettingsNotSavedMessage = WM_APP + 3;
 
 constexpr DWORD kStartupWait = 5000;
 constexpr DWORD kExitWait = 500;
@@ -44,7 +41,7 @@ fs::path applicationDataFolder() {
 
 FrmMain::FrmMain(ProgramParts parts)
     : parts_(std::move(parts)),
-      activeSetting_(currentSettings, dataFolder_, [this] { PostMessageA(hwnd(), kSettingsNotSavedMessage, 0, 0); }),
+      activeSetting_(currentSettings, dataFolder_, [this] { PostMessageA(hwnd(), messageId(ProgramMessage::SettingsNotSaved), 0, 0); }),
       presence_(colFavorites_, [this] { fail(kSearchStartFailedMessage, MB_OK | MB_ICONINFORMATION); }),
       attempts_(currentSettings,
                 PasswordAttemptsPorts{log_, cover_, sessionActions_, accessPrompt_, passwordCheck_, hooks_}),
@@ -69,8 +66,6 @@ FrmMain::FrmMain(ProgramParts parts)
                     [this] { log_.openLog(shellOpen_); },
                     [this] { settingActiveFalse(); },
                     [this] { showPhoneSearch(frmSettings_ ? frmSettings_->hwnd() : hwnd()); }} {
-    attempts_.bind(engine_);
-    sequences_.bind(engine_);
     // Initialize event: the extended common controls; a failure changes nothing.
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_USEREX_CLASSES};
     InitCommonControlsEx(&controls);
@@ -191,7 +186,7 @@ LRESULT FrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         if (HIWORD(wParam) == 0 && lParam == 0) onMenuCommand(static_cast<MenuCommand>(LOWORD(wParam)));
         return 0;
-    case kSettingsNotSavedMessage:
+    case messageId(ProgramMessage::SettingsNotSaved):
         win32::showMessage(nullptr, activeSetting_.notSavedMessage(), MB_OK | MB_ICONWARNING);
         return 0;
     case WM_CLOSE:
@@ -251,7 +246,7 @@ void FrmMain::onMenuCommand(MenuCommand command) {
 }
 
 bool FrmMain::guardedByAccessPassword() {
-    return currentSettings.Access == 1 && !attempts_.askAccessPassword();
+    return currentSettings.Access == 1 && !engine_.withDialogOpen([this] { return attempts_.askAccessPassword(); });
 }
 
 void FrmMain::exitCommand() {
@@ -291,20 +286,14 @@ void FrmMain::settingsCommand() {
     log_.writeLog("FERNSHADE! SETTINGS OPENED");
     presence_.stopPhoneSearch();
     hooks_.listenOnMouseNow(false);
-    engine_.dialogOpen = true;
-    // Returns when the window is hidden or destroyed; it clears dialogOpen itself.
+    engine_.dialogOpened();
+    // Returns when the window is hidden or destroyed; it closes the dialog in the engine itself.
     frmSettings_->show();
-    const ProtectionState state = engine_.protectionState;
-    if (state == ProtectionState::ACTIVE_MANUALLY) hooks_.listenOnMouseNow(true);
-    if (state == ProtectionState::ACTIVE && currentSettings.Optimize == 1) {
-        hooks_.listenOnMouseNow(true);
-        engine_.idleTicks = 0;
-    }
-    if (presence_.hasChosenPhones() && state == ProtectionState::ACTIVE) tray_.changeIcon(true);
+    engine_.settingsClosed();
     presence_.startPhoneSearch();
 }
 
-void FrmMain::settingActiveFalse() { engine_.dialogOpen = false; }
+void FrmMain::settingActiveFalse() { engine_.dialogClosed(); }
 
 void FrmMain::showPhoneSearch(HWND owner) {
     if (frmInquiry_) frmInquiry_->show(owner);
@@ -366,7 +355,7 @@ int runProgram(ProgramParts parts) {
         }
         return 0;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "fernshade: %s\n", error.what());
+        debugLog(error.what());
         return 1;
     }
 }

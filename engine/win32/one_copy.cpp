@@ -8,14 +8,10 @@ constexpr char kMutexName[] = "Local\\Bluetooth PC Fernshade!.running";
 }  // namespace
 
 bool OneCopy::claim() {
-    mutex_ = CreateMutexA(nullptr, FALSE, kMutexName);
+    mutex_.reset(CreateMutexA(nullptr, FALSE, kMutexName));
     // A name held by an object of another user cannot be opened: taken too.
     if (!mutex_) return false;
     return GetLastError() != ERROR_ALREADY_EXISTS;
-}
-
-OneCopy::~OneCopy() {
-    if (mutex_) CloseHandle(mutex_);
 }
 
 }  // namespace fernshade::win32

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "ui/win32/win32_support.h"
+
 namespace fernshade::win32 {
 
 inline constexpr char kAlreadyRunningMessage[] = "Bluetooth PC Fernshade! is already running.";
@@ -18,10 +20,9 @@ class OneCopy {
 public:
     // Claims the session's one copy; false when another copy holds it.
     bool claim();
-    ~OneCopy();
 
 private:
-    HANDLE mutex_ = nullptr;
+    OwnedHandle mutex_;
 };
 
 }  // namespace fernshade::win32

@@ -8,7 +8,6 @@ namespace fernshade::win32 {
 
 namespace {
 
-using OwnedToken = Owned<HANDLE, CloseHandle>;
 
 constexpr DWORD kEwxForce = 4;
 constexpr DWORD kVersionRecordSize = 148;  // OSVERSIONINFOA
@@ -73,7 +72,7 @@ bool enableShutdownPrivilege() {
     if (!OpenProcessToken(process, TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &rawToken)) {
         throw ShutdownFailure(ShutdownErrorCode::NotPrivileged, notPrivileged + lastErrorText() + "]");
     }
-    const OwnedToken token(rawToken);
+    const OwnedHandle token(rawToken);
     TOKEN_PRIVILEGES wanted{};
     wanted.PrivilegeCount = 1;
     wanted.Privileges[0].Luid = shutdownPrivilege;

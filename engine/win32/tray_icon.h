@@ -5,12 +5,13 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "ui/win32/program_messages.h"
+
 namespace fernshade::win32 {
 
 class TrayIcon {
 public:
-    // Not WM_LBUTTONDOWN: a press on the cover must never read as a tray event.
-    static constexpr UINT kCallbackMessage = WM_APP + 1;
+    static constexpr UINT kCallbackMessage = messageId(ProgramMessage::TrayNotify);
     static constexpr UINT kIconId = 1;
 
     // Fills the record (the shell's first, 88-byte form on 32-bit Windows).

@@ -18,10 +18,12 @@ enum class Found { Text, Missing, Other };
 // A text value of the desktop key, told apart from a missing one: the
 // uninstaller must delete again what was not there.
 Found readDesktopText(const char* name, std::string& text) {
-    HKEY key = nullptr;
-    const LONG opened = RegOpenKeyExA(HKEY_CURRENT_USER, kDesktopKey, 0, KEY_QUERY_VALUE, &key);
+    HKEY opening = nullptr;
+    const LONG opened = RegOpenKeyExA(HKEY_CURRENT_USER, kDesktopKey, 0, KEY_QUERY_VALUE, &opening);
     if (opened == ERROR_FILE_NOT_FOUND) return Found::Missing;
     if (opened != ERROR_SUCCESS) return Found::Other;
+    const OwnedKey owned(opening);
+    const HKEY key = owned.get();
     Found found = Found::Other;
     DWORD type = 0;
     DWORD size = 0;
@@ -39,23 +41,23 @@ Found readDesktopText(const char* name, std::string& text) {
             found = Found::Text;
         }
     }
-    RegCloseKey(key);
     return found;
 }
 
 // An entry already there stays: a first run that was abandoned and comes
 // again finds the value it wrote itself.
 void recordOnce(const char* name, const std::string& entry) {
-    HKEY key = nullptr;
+    HKEY created = nullptr;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, kDesktopRecordKey, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
-                        nullptr, &key, nullptr) != ERROR_SUCCESS) {
+                        nullptr, &created, nullptr) != ERROR_SUCCESS) {
         return;
     }
+    const OwnedKey owned(created);
+    const HKEY key = owned.get();
     if (RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_FILE_NOT_FOUND) {
         RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(entry.c_str()),
                        static_cast<DWORD>(entry.size() + 1));
     }
-    RegCloseKey(key);
 }
 
 }  // namespace

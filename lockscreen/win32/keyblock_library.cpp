@@ -1,12 +1,12 @@
 #include "lockscreen/win32/keyblock_library.h"
 
+#include "ui/win32/program_messages.h"
+
 namespace fernshade::win32 {
 
 namespace {
 constexpr LONG kTrue = -1;  // the library takes a 16-bit truth value
 constexpr LONG kFalse = 0;
-// Asks the hook thread to refresh its hook now and every second from then on.
-constexpr UINT kRefreshNow = WM_APP + 1;
 // The library whose hook thread this is; one per program.
 KeyblockLibrary* hookThreadOwner = nullptr;
 }  // namespace
@@ -30,11 +30,10 @@ KeyblockLibrary::LoadResult KeyblockLibrary::load(const fs::path& path) {
 
 void KeyblockLibrary::installHooks(HWND notifyWindow) {
     if (!library_ || hookThread_.joinable()) return;
-    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    const OwnedHandle ready(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     if (!ready) return;
-    hookThread_ = std::thread([this, notifyWindow, ready] { runHookThread(notifyWindow, ready); });
-    WaitForSingleObject(ready, INFINITE);
-    CloseHandle(ready);
+    hookThread_ = std::thread([this, notifyWindow, event = ready.get()] { runHookThread(notifyWindow, event); });
+    WaitForSingleObject(ready.get(), INFINITE);
 }
 
 void KeyblockLibrary::runHookThread(HWND notifyWindow, HANDLE ready) {
@@ -54,7 +53,7 @@ void KeyblockLibrary::runHookThread(HWND notifyWindow, HANDLE ready) {
 
     scheduleRefresh();
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        const bool refreshNow = msg.hwnd == nullptr && msg.message == kRefreshNow;
+        const bool refreshNow = msg.hwnd == nullptr && msg.message == messageId(ProgramMessage::HookRefreshNow);
         if (refreshNow || (msg.hwnd == nullptr && msg.message == WM_TIMER && refreshTimer_ &&
                            msg.wParam == refreshTimer_)) {
             // At the block's start, a hook taken away while nobody typed is
@@ -134,7 +133,7 @@ void KeyblockLibrary::blockKey(bool on) {
     if (blockKey_) blockKey_(on ? kTrue : kFalse);
     // While the cover blocks keys the hook is put back every second, input or not.
     blocking_ = on;
-    if (on && hookThreadId_) PostThreadMessageA(hookThreadId_.load(), kRefreshNow, 0, 0);
+    if (on && hookThreadId_) PostThreadMessageA(hookThreadId_.load(), messageId(ProgramMessage::HookRefreshNow), 0, 0);
 }
 
 HCURSOR KeyblockLibrary::getLastCursor() { return getLastCursor_ ? getLastCursor_() : nullptr; }

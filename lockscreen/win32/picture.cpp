@@ -10,7 +10,6 @@ namespace fernshade::win32 {
 
 namespace {
 
-using OwnedFile = Owned<HANDLE, CloseHandle>;
 
 // The whole file in movable global memory, as OleLoadPicture's stream wants it.
 // The path is wide: the program's own pictures may lie in a folder the ANSI
@@ -19,7 +18,7 @@ OwnedGlobal readWholeFile(const fs::path& path) {
     HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return {};
-    const OwnedFile file(handle);
+    const OwnedHandle file(handle);
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0 ||
         static_cast<std::uintmax_t>(size.QuadPart) > Picture::kMaxFileBytes) {

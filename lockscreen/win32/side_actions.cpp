@@ -74,7 +74,12 @@ void SideActions::executeFile(const std::string& commandLine) {
     if (commandLine.empty()) return;
     std::thread([shell = shell_, commandLine] {
         const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-        ExecuteFile(commandLine, "", shell);
+        try {
+            ExecuteFile(commandLine, "", shell);
+        } catch (...) {
+            // Nothing may escape a thread: it would end the program with the cover up.
+            debugLog("the lock's or unlock's command line failed");
+        }
         if (SUCCEEDED(com)) CoUninitialize();
     }).detach();
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "ui/win32/win32_support.h"
+
 namespace fernshade {
 namespace {
 
@@ -27,8 +29,8 @@ bool holdsZero(std::string_view text) { return text.find('\0') != std::string_vi
 
 std::string upToZero(std::string_view text) { return std::string(text.substr(0, text.find('\0'))); }
 
-UniqueHKey createKey(HKEY root, const std::string& keyPath) {
-    UniqueHKey key;
+win32::OwnedKey createKey(HKEY root, const std::string& keyPath) {
+    win32::OwnedKey key;
     char emptyClass[] = "";
     if (RegCreateKeyExA(root, keyPath.c_str(), 0, emptyClass, REG_OPTION_NON_VOLATILE,
                         KEY_CREATE_SUB_KEY | KEY_SET_VALUE, nullptr, key.put(), nullptr) != ERROR_SUCCESS) {
@@ -46,7 +48,7 @@ struct RawValue {
 
 RawValue queryRaw(HKEY root, const std::string& keyPath, const std::string& valueName) {
     RawValue raw;
-    UniqueHKey key;
+    win32::OwnedKey key;
     raw.status = RegOpenKeyExA(root, keyPath.c_str(), 0, KEY_QUERY_VALUE, key.put());
     if (raw.status != ERROR_SUCCESS) {
         key.release();
@@ -69,7 +71,7 @@ RawValue queryRaw(HKEY root, const std::string& keyPath, const std::string& valu
 
 bool setRaw(HKEY root, const std::string& keyPath, const std::string& valueName, DWORD type, const void* data,
             DWORD size) {
-    UniqueHKey key = createKey(root, keyPath);
+    win32::OwnedKey key = createKey(root, keyPath);
     if (!key) return false;
     return RegSetValueExA(key.get(), valueName.c_str(), 0, type, static_cast<const BYTE*>(data), size) ==
            ERROR_SUCCESS;
@@ -220,7 +222,7 @@ bool regSetRawValue(HKEY root, const std::string& keyPath, const std::string& va
 }
 
 bool regDeleteValue(HKEY root, const std::string& keyPath, const std::string& valueName) {
-    UniqueHKey key;
+    win32::OwnedKey key;
     const LONG opened = RegOpenKeyExA(root, keyPath.c_str(), 0, KEY_SET_VALUE, key.put());
     if (opened == ERROR_FILE_NOT_FOUND) {
         key.release();
@@ -235,7 +237,7 @@ bool regDeleteValue(HKEY root, const std::string& keyPath, const std::string& va
 }
 
 bool regDeleteKeyIfEmpty(HKEY root, const std::string& keyPath) {
-    UniqueHKey key;
+    win32::OwnedKey key;
     if (RegOpenKeyExA(root, keyPath.c_str(), 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS) {
         key.release();
         return false;

@@ -7,47 +7,11 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/registry_port.h"
 
 namespace fernshade {
-
-// Owns one open registry key.
-class UniqueHKey {
-public:
-    UniqueHKey() noexcept = default;
-    explicit UniqueHKey(HKEY key) noexcept : key_(key) {}
-    ~UniqueHKey() { reset(); }
-    UniqueHKey(UniqueHKey&& other) noexcept : key_(std::exchange(other.key_, nullptr)) {}
-    UniqueHKey& operator=(UniqueHKey&& other) noexcept {
-        if (this != &other) {
-            reset();
-            key_ = std::exchange(other.key_, nullptr);
-        }
-        return *this;
-    }
-    UniqueHKey(const UniqueHKey&) = delete;
-    UniqueHKey& operator=(const UniqueHKey&) = delete;
-
-    HKEY get() const noexcept { return key_; }
-    // For the out-parameter of RegOpenKeyEx/RegCreateKeyEx; closes any key held.
-    HKEY* put() noexcept {
-        reset();
-        return &key_;
-    }
-    explicit operator bool() const noexcept { return key_ != nullptr; }
-    // After a failed open: forget whatever the call left there without closing it.
-    void release() noexcept { key_ = nullptr; }
-    void reset() noexcept {
-        if (key_ != nullptr) RegCloseKey(key_);
-        key_ = nullptr;
-    }
-
-private:
-    HKEY key_ = nullptr;
-};
 
 enum class RegRootKind { None, Registry, ProfileFile };
 

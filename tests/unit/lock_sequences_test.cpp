@@ -124,15 +124,15 @@ protected:
     void SetUp() override {
         settings.ActionLock = "lock.cmd";
         settings.ActionUnlock = "unlock.cmd";
-        sequences.bind(engine);
-        attempts.bind(engine);
     }
 };
 
 TEST_F(SequencesTest, CoverLockRunsEveryStepInOrder) {
     settings.TurnOffMonitor = 1;
+    engine.protectionState = ProtectionState::ACTIVE;
     engine.presentTicks = 3;
-    EXPECT_TRUE(sequences.lockComputer());
+    engine.dispatchEvent(StateEvent::command(Command::LOCK_NOW));
+    EXPECT_EQ(engine.protectionState, ProtectionState::LOCKED);
     EXPECT_THAT(rec.calls, ElementsAre("block on", "log COMPUTER LOCKED", "background", "lastAttempt ''",
                                        "cursor off", "timer1 100", "policies 1", "sound", "monitor off",
                                        "run 'lock.cmd'", "showCover"));
@@ -235,13 +235,11 @@ TEST_F(SequencesTest, WindowsLockLeavesTheCoverInputAndPoliciesAlone) {
 
 TEST_F(SequencesTest, UnlockUndoesTheLockAndAlwaysSwitchesTheMonitorOn) {
     settings.TurnOffMonitor = 0;
-    engine.absentTicks = 7;
     attempts.failedPasswords = 2;
     sequences.unlockComputer();
     EXPECT_THAT(rec.calls, ElementsAre("log COMPUTER UNLOCKED", "timer1 1000", "stopTimer2", "hidePrompt",
                                        "block off", "policies 0", "hideCover", "cursor on", "sound", "monitor on",
                                        "run 'unlock.cmd'"));
-    EXPECT_EQ(engine.absentTicks, 0);
     EXPECT_EQ(attempts.failedPasswords, 0);
 }
 
@@ -423,8 +421,7 @@ TEST_F(SequencesTest, AccessPromptSetsDialogOpenWhileItShows) {
     WatchingPrompt prompt;
     prompt.engine = &engine;
     PasswordAttempts watched{settings, PasswordAttemptsPorts{rec, rec, rec, prompt, rec, rec}};
-    watched.bind(engine);
-    EXPECT_TRUE(watched.askAccessPassword());
+    EXPECT_TRUE(engine.withDialogOpen([&] { return watched.askAccessPassword(); }));
     EXPECT_TRUE(prompt.sawOpen);
     EXPECT_FALSE(engine.dialogOpen);
 }

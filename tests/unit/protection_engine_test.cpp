@@ -250,6 +250,83 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"ManualIgnoresPasswordKey", PS::ACTIVE_MANUALLY, kEnter, 0, 0, 0, "secret", PS::ACTIVE_MANUALLY, {}}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
+// What moves the counts besides the events above: each place that locks starts
+// a new run of present ticks, an unlock a new count of absence.
+TEST_F(EngineTest, EveryLockStartsANewRunOfPresenceAndAnUnlockANewCountOfAbsence) {
+    struct Case {
+        const char* what;
+        PS from;
+        StateEvent event;
+    };
+    const Case locks[] = {
+        {"absence in ACTIVE", PS::ACTIVE, kTick},
+        {"Lock in ACTIVE", PS::ACTIVE, kLockNow},
+        {"Lock in ACTIVE_MANUALLY", PS::ACTIVE_MANUALLY, kLockNow},
+        {"inactivity in ACTIVE_MANUALLY", PS::ACTIVE_MANUALLY, StateEvent::activity(false)},
+    };
+    settings.LockTimePhone = 0;
+    settings.LockInactivityPhone = 0;
+    for (const Case& c : locks) {
+        SCOPED_TRACE(c.what);
+        startIn(c.from);
+        engine.absentTicks = 4;
+        engine.presentTicks = 3;
+        engine.dispatchEvent(c.event);
+        EXPECT_EQ(engine.protectionState, PS::LOCKED);
+        EXPECT_EQ(engine.presentTicks, 0);
+    }
+    startIn(PS::LOCKED);
+    engine.absentTicks = 7;
+    world.typed = "secret";
+    engine.dispatchEvent(kEnter);
+    EXPECT_EQ(engine.protectionState, PS::ACTIVE_MANUALLY);
+    EXPECT_EQ(engine.absentTicks, 0);
+}
+
+// The program's windows: ticks wait while one is open, and idle time is
+// watched again where it matters once the settings window closes.
+TEST_F(EngineTest, WindowsOfTheProgramHoldTheTicksAndTheSettingsWindowRestartsTheIdleWatch) {
+    startIn(PS::ACTIVE);
+    bool openWhileAsked = false;
+    EXPECT_TRUE(engine.withDialogOpen([&] { return openWhileAsked = engine.dialogOpen; }));
+    EXPECT_TRUE(openWhileAsked);
+    EXPECT_FALSE(engine.dialogOpen);
+    EXPECT_THROW(engine.withDialogOpen([]() -> bool { throw std::runtime_error("prompt failed"); }),
+                 std::runtime_error);
+    EXPECT_FALSE(engine.dialogOpen) << "a failing prompt must not leave the ticks held for good";
+
+    struct Case {
+        PS state;
+        std::int32_t optimize;
+        bool chosenPhones;
+        std::vector<std::string> calls;
+        bool idleRestarts;
+    };
+    const Case cases[] = {
+        {PS::ACTIVE, 1, true, {"listen on", "icon closed"}, true},
+        {PS::ACTIVE, 0, true, {"icon closed"}, false},
+        {PS::ACTIVE, 1, false, {"listen on"}, true},
+        {PS::ACTIVE_MANUALLY, 1, true, {"listen on"}, false},
+        {PS::INACTIVE, 1, true, {}, false},
+        {PS::LOCKED, 1, true, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(stateName(c.state)) + " optimize " + std::to_string(c.optimize));
+        settings.Optimize = c.optimize;
+        world.chosenPhones = c.chosenPhones;
+        startIn(c.state);
+        engine.dialogOpened();
+        engine.tick();
+        EXPECT_THAT(world.calls, IsEmpty()) << "a tick under an open window does nothing";
+        engine.idleTicks = 12;
+        engine.dialogClosed();
+        engine.settingsClosed();
+        EXPECT_EQ(world.calls, c.calls);
+        EXPECT_EQ(engine.idleTicks, c.idleRestarts ? 0 : 12);
+        EXPECT_EQ(engine.protectionState, c.state);
+    }
+}
+
 TEST_F(EngineTest, ActivateWithoutChosenPhonesKeepsTheOpenPadlock) {
     world.chosenPhones = false;
     startIn(PS::INACTIVE);

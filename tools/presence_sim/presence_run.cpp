@@ -187,8 +187,6 @@ RunLog runPresence(const RunConfig& config) {
     PasswordAttempts attempts(settings, PasswordAttemptsPorts{desk, desk, desk, desk, desk, desk});
     LockSequences sequences(settings, LockSequencePorts{desk, desk, desk, desk, desk, desk}, attempts);
     ProtectionEngine engine(settings, EnginePorts{desk, desk, desk, desk, sequences, desk, desk});
-    sequences.bind(engine);
-    attempts.bind(engine);
 
     const PagingTimes times = PagingTimes::fromOptions(sender.options());
     PagingSchedule schedule(times);

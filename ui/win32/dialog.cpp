@@ -3,7 +3,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 
@@ -18,6 +17,13 @@ constexpr std::int32_t kPictureTwips = 480;
 constexpr char kFontName[] = "MS Sans Serif";
 constexpr WORD kFontPoints = 8;
 constexpr char kDialogProperty[] = "Fernshade.Dialog";
+// A slider's last position, kept on the slider plus one, so that "none" (0)
+// differs from every position.
+constexpr char kPositionProperty[] = "Fernshade.Position";
+
+void rememberSliderPosition(HWND slider, int position) {
+    SetPropA(slider, kPositionProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(position) + 1));
+}
 // How far an open drop-down list reaches below its box.
 constexpr int kDropDownPixels = 160;
 
@@ -176,9 +182,9 @@ INT_PTR CALLBACK Dialog::procedure(HWND hwnd, UINT message, WPARAM wParam, LPARA
     try {
         result = self->handle(message, wParam, lParam);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "fernshade: dialog message 0x%x: %s\n", message, error.what());
+        debugLog(messageFailure("dialog message", message, error.what()));
     } catch (...) {
-        std::fprintf(stderr, "fernshade: dialog message 0x%x: unknown error\n", message);
+        debugLog(messageFailure("dialog message", message, "unknown error"));
     }
     if (message == WM_NCDESTROY) {
         RemovePropA(hwnd, kDialogProperty);
@@ -209,9 +215,9 @@ INT_PTR Dialog::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         const int id = GetDlgCtrlID(control);
         const int position = static_cast<int>(SendMessageA(control, TBM_GETPOS, 0, 0));
         // Only a real change counts, as a slider's change event.
-        const auto last = reinterpret_cast<INT_PTR>(GetPropA(control, "Fernshade.Position")) - 1;
+        const auto last = reinterpret_cast<INT_PTR>(GetPropA(control, kPositionProperty)) - 1;
         if (last != position) {
-            SetPropA(control, "Fernshade.Position", reinterpret_cast<HANDLE>(static_cast<INT_PTR>(position) + 1));
+            rememberSliderPosition(control, position);
             onSliderMoved(id);
         }
         return TRUE;
@@ -573,7 +579,7 @@ HWND Dialog::addSlider(const TwipRect& at, int id, int minimum, int maximum, int
     SendMessageA(slider, TBM_SETLINESIZE, 0, smallStep);
     SendMessageA(slider, TBM_SETPAGESIZE, 0, largeStep);
     SendMessageA(slider, TBM_SETPOS, TRUE, minimum);
-    SetPropA(slider, "Fernshade.Position", reinterpret_cast<HANDLE>(static_cast<INT_PTR>(minimum) + 1));
+    rememberSliderPosition(slider, minimum);
     return slider;
 }
 
@@ -672,7 +678,7 @@ void Dialog::setSliderPosition(int id, int position) {
     if (!slider) return;
     SendMessageA(slider, TBM_SETPOS, TRUE, position);
     const int now = static_cast<int>(SendMessageA(slider, TBM_GETPOS, 0, 0));
-    SetPropA(slider, "Fernshade.Position", reinterpret_cast<HANDLE>(static_cast<INT_PTR>(now) + 1));
+    rememberSliderPosition(slider, now);
 }
 
 void Dialog::selectComboEntry(int id, int index) { SendMessageA(item(id), CB_SETCURSEL, static_cast<WPARAM>(index), 0); }

@@ -1,5 +1,6 @@
 #include "ui/win32/win32_support.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace fernshade::win32 {
@@ -63,6 +64,20 @@ void loadLibrariesFromSystemFolderOnly() {
 
 int showMessage(HWND owner, const std::string& text, UINT flags) {
     return MessageBoxA(owner, text.c_str(), kMessageTitle, flags | MB_SETFOREGROUND);
+}
+
+void debugLog(const std::string& text) noexcept {
+    try {
+        OutputDebugStringA(("fernshade: " + text + "\n").c_str());
+    } catch (...) {
+        OutputDebugStringA("fernshade: a failure too large to describe\n");
+    }
+}
+
+std::string messageFailure(const char* what, UINT message, const char* reason) {
+    char number[16];
+    std::snprintf(number, sizeof number, "0x%x", message);
+    return std::string(what) + " " + number + ": " + reason;
 }
 
 void endProgramNow(UINT exitCode) { ExitProcess(exitCode); }

@@ -13,7 +13,9 @@ namespace fernshade::win32 {
 
 inline constexpr char kMessageTitle[] = "Bluetooth PC Fernshade!";
 
-// Owns one handle and releases it with Release. Move-only.
+// Owns one handle and releases it with Release. Move-only. The program's one
+// family of handle owners: every kind of handle gets an alias below or beside
+// the code that makes it.
 template <class Handle, auto Release, Handle Empty = Handle{}>
 class Owned {
 public:
@@ -31,6 +33,11 @@ public:
     Handle get() const { return handle_; }
     explicit operator bool() const { return handle_ != Empty; }
     Handle release() { return std::exchange(handle_, Empty); }
+    // For a call that writes a new handle into its argument: the one held goes first.
+    Handle* put() {
+        reset();
+        return &handle_;
+    }
     void reset(Handle handle = Empty) {
         if (handle_ != Empty) Release(handle_);
         handle_ = handle;
@@ -44,6 +51,7 @@ using OwnedModule = Owned<HMODULE, FreeLibrary>;
 using OwnedHook = Owned<HHOOK, UnhookWindowsHookEx>;
 using OwnedMenu = Owned<HMENU, DestroyMenu>;
 using OwnedKey = Owned<HKEY, RegCloseKey>;
+using OwnedHandle = Owned<HANDLE, CloseHandle>;  // a kernel object: event, mutex, file, token
 
 // Waits `milliseconds` while still dispatching this thread's messages, so that
 // a low-level hook owned by the thread keeps being answered (Windows drops a
@@ -66,6 +74,13 @@ void loadLibrariesFromSystemFolderOnly();
 
 // A modal box titled with the program's title.
 int showMessage(HWND owner, const std::string& text, UINT flags = MB_OK);
+
+// A failure nobody waits for (a window procedure's, a worker thread's), for a
+// developer's debugger: a GUI program's standard error goes nowhere, and the
+// security log has fixed texts only.
+void debugLog(const std::string& text) noexcept;
+// "<what> 0x<message>: <reason>": a window procedure's failure, for debugLog.
+std::string messageFailure(const char* what, UINT message, const char* reason);
 
 // Ends the process at once, without the exit sequence.
 [[noreturn]] void endProgramNow(UINT exitCode);

@@ -1,7 +1,8 @@
 #include "ui/win32/window.h"
 
-#include <cstdio>
 #include <exception>
+
+#include "ui/win32/win32_support.h"
 
 namespace fernshade::win32 {
 
@@ -60,9 +61,9 @@ LRESULT CALLBACK Window::procedure(HWND hwnd, UINT message, WPARAM wParam, LPARA
         }
         return result;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "fernshade: message 0x%x: %s\n", message, error.what());
+        debugLog(messageFailure("message", message, error.what()));
     } catch (...) {
-        std::fprintf(stderr, "fernshade: message 0x%x: unknown error\n", message);
+        debugLog(messageFailure("message", message, "unknown error"));
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
