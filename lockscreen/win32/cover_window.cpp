@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "lockscreen/win32/program_windows.h"
+#include "ui/win32/program_messages.h"
 
 namespace fernshade::win32 {
 
@@ -100,7 +101,7 @@ void CoverWindow::placePicture() {
 
 LRESULT CoverWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case kPictureReadMessage: onPictureRead(static_cast<unsigned>(wParam)); return 0;
+    case messageId(ProgramMessage::PictureRead): onPictureRead(static_cast<unsigned>(wParam)); return 0;
     case WM_MOUSEMOVE: onMouseMove(); return 0;
     case WM_CHAR: prompt_.typed(static_cast<char>(wParam)); return 0;
     case WM_TIMER:
@@ -224,7 +225,7 @@ void CoverWindow::loadLockBackground() {
             handOver->ready = true;
             handOver->data = std::move(data);
         }
-        PostMessageA(window, kPictureReadMessage, generation, 0);
+        PostMessageA(window, messageId(ProgramMessage::PictureRead), generation, 0);
     }).detach();
     pictureLoading_ = true;
 }

@@ -41,8 +41,6 @@ public:
     static constexpr UINT kPromptMilliseconds = PasswordPrompt::kPromptMilliseconds;
     // Counting from 0, the ninth move over the locked cover offers the prompt.
     static constexpr std::int16_t kMovesBeforePrompt = 8;
-    // Posted to the cover when a picture read for it is ready; wParam its load's number.
-    static constexpr UINT kPictureReadMessage = WM_APP + 4;
 
     CoverWindow(const Settings& settings, Callbacks callbacks);
     ~CoverWindow() override;

@@ -15,7 +15,8 @@ enum class ProgramMessage : UINT {
     // To frmMain, from a handler that must not open a modal box itself: the
     // state machine would tick again underneath it.
     SettingsNotSaved = WM_APP + 3,
-    // WM_APP + 4 is the cover's: its background picture has been read.
+    // To the cover, from its picture reader: the background picture has been read.
+    PictureRead = WM_APP + 4,
 };
 
 constexpr UINT messageId(ProgramMessage message) { return static_cast<UINT>(message); }
