@@ -75,7 +75,12 @@ protected:
 private:
     void createWindows();
     [[noreturn]] void fail(const std::string& message, UINT flags = MB_OK);
+    // The phases of load(), in their order.
+    void openDataFolder();
+    void loadHookLibrary();
     void startBluetooth();
+    void loadStores();
+    void startProtection();
 
     bool trayCommandsRefused();
     void onTrayNotify(LPARAM event);
@@ -90,6 +95,9 @@ private:
     void releaseSequence();
     void onEndSession();
     [[noreturn]] void endWithoutPassword();
+
+    // Built in the order declared, and many take references to members above
+    // them (the settings, the parts, the ports): keep each below what it uses.
 
     // The state the program keeps.
     ProgramParts parts_;
