@@ -100,23 +100,12 @@ long Host::close() {
 
 long Host::resultQuery(long) { return kSuccess; }
 
-// Posted closures outlive neither check: they hold this block, which the owner
-// detaches from in its destructor, and compare the generation of the run that
-// posted them with the current one. Both fields are touched on the UI thread only.
-struct BluetoothDiscovery::Shared {
-    BluetoothDiscovery* owner = nullptr;
-    std::uint64_t generation = 0;
-};
+BluetoothDiscovery::BluetoothDiscovery(RadioBackend& backend, UiDispatcher& ui) : backend_(backend), ui_(ui) {}
 
-BluetoothDiscovery::BluetoothDiscovery(RadioBackend& backend, UiDispatcher& ui)
-    : backend_(backend), ui_(ui), shared_(std::make_shared<Shared>()) {
-    shared_->owner = this;
-}
-
+// The guard, a later member, lets no posted result in once this has run.
 BluetoothDiscovery::~BluetoothDiscovery() {
     stop_.requestStop();
     joinWorker();
-    shared_->owner = nullptr;
 }
 
 void BluetoothDiscovery::joinWorker() {
@@ -147,9 +136,9 @@ long BluetoothDiscovery::discover(const Radio& radio, std::uint8_t inquiryLength
     if (prepared != kSuccess) return prepared;
 
     stop_.reset();
-    const std::uint64_t generation = ++shared_->generation;
+    const auto ticket = guard_.newRun();
     try {
-        worker_ = std::thread([this, shared = shared_, generation, radio, inquiryLength]() noexcept {
+        worker_ = std::thread([this, ticket, radio, inquiryLength]() noexcept {
             std::optional<DeviceList> devices;
             try {
                 devices = backend_.runDiscovery(radio, inquiryLength, stop_);
@@ -158,10 +147,8 @@ long BluetoothDiscovery::discover(const Radio& radio, std::uint8_t inquiryLength
             }
             if (stop_.stopRequested()) return;
             try {
-                ui_.post([shared, generation, radio, devices = std::move(devices)] {
-                    if (shared->owner && shared->generation == generation) {
-                        shared->owner->finish(radio, devices);
-                    }
+                ui_.post([ticket, radio, devices = std::move(devices)] {
+                    if (BluetoothDiscovery* owner = ticket.owner()) owner->finish(radio, devices);
                 });
             } catch (...) {
             }
@@ -178,20 +165,9 @@ void BluetoothDiscovery::finish(const Radio& radio, const std::optional<DeviceLi
     if (OnDiscoveryComplete) OnDiscoveryComplete(radio, devices ? &*devices : nullptr);
 }
 
-struct ProximitySender::Shared {
-    ProximitySender* owner = nullptr;
-    std::uint64_t generation = 0;
-};
+ProximitySender::ProximitySender(RadioBackend& backend, UiDispatcher& ui) : backend_(backend), ui_(ui) {}
 
-ProximitySender::ProximitySender(RadioBackend& backend, UiDispatcher& ui)
-    : backend_(backend), ui_(ui), shared_(std::make_shared<Shared>()) {
-    shared_->owner = this;
-}
-
-ProximitySender::~ProximitySender() {
-    stop();
-    shared_->owner = nullptr;
-}
+ProximitySender::~ProximitySender() { stop(); }
 
 void ProximitySender::setPassTimeLimit(std::uint8_t seconds) { options_.passTimeLimitSeconds = seconds; }
 void ProximitySender::setRememberPasses(std::uint8_t passes) { options_.rememberPasses = passes; }
@@ -200,12 +176,12 @@ void ProximitySender::setInquiryEachPass(bool on) { options_.inquiryEachPass = o
 void ProximitySender::setPagesAtOnce(std::uint8_t count) { options_.pagesAtOnce = count; }
 void ProximitySender::setAbsentRetryPasses(std::uint8_t passes) { options_.absentRetryPasses = passes; }
 
-// Posts each pass with the generation of its run; passes of an older run, or
+// Posts each pass with the ticket of its run; passes of an older run, or
 // for a sender that is gone, do nothing when they reach the UI thread.
 class ProximitySender::PostingSink final : public PassSink {
 public:
-    PostingSink(UiDispatcher& ui, const StopSignal& stop, std::shared_ptr<Shared> shared, std::uint64_t generation)
-        : ui_(ui), stop_(stop), shared_(std::move(shared)), generation_(generation) {}
+    PostingSink(UiDispatcher& ui, const StopSignal& stop, RunGuard<ProximitySender>::Ticket ticket)
+        : ui_(ui), stop_(stop), ticket_(std::move(ticket)) {}
 
     void deliver(SearchPass pass) override {
         if (stop_.stopRequested()) return;
@@ -213,9 +189,10 @@ public:
         // for the thread's next tick instead of waking it once more a second.
         const bool news = !last_ || last_->radioGone != pass.radioGone || !(last_->devices == pass.devices);
         last_ = pass;
-        auto raise = [shared = shared_, generation = generation_, pass = std::move(pass)] {
-            if (!shared->owner || shared->generation != generation) return;
-            ProximitySender& sender = *shared->owner;
+        auto raise = [ticket = ticket_, pass = std::move(pass)] {
+            ProximitySender* owner = ticket.owner();
+            if (!owner) return;
+            ProximitySender& sender = *owner;
             sender.radioGone_ = pass.radioGone;
             if (sender.OnDevicesFound) sender.OnDevicesFound(pass.devices);
         };
@@ -229,8 +206,7 @@ public:
 private:
     UiDispatcher& ui_;
     const StopSignal& stop_;
-    std::shared_ptr<Shared> shared_;
-    std::uint64_t generation_;
+    RunGuard<ProximitySender>::Ticket ticket_;
     std::optional<SearchPass> last_;
 };
 
@@ -244,9 +220,8 @@ long ProximitySender::start() {
     if (prepared != kSuccess) return prepared;
 
     stop_.reset();
-    const std::uint64_t generation = ++shared_->generation;
     try {
-        worker_ = std::thread(&ProximitySender::runPasses, this, shared_, generation, options_);
+        worker_ = std::thread(&ProximitySender::runPasses, this, guard_.newRun(), options_);
     } catch (...) {
         return kErrorNotStarted;
     }
@@ -258,15 +233,14 @@ long ProximitySender::start() {
 void ProximitySender::stop() {
     stop_.requestStop();
     if (worker_.joinable()) worker_.join();
-    // Passes already queued on the UI thread carry the old generation and are dropped.
-    ++shared_->generation;
+    // Passes already queued on the UI thread hold a ticket of the old run and are dropped.
+    guard_.endRuns();
     active_ = false;
 }
 
-void ProximitySender::runPasses(std::shared_ptr<Shared> shared, std::uint64_t generation,
-                                ProximityOptions options) noexcept {
+void ProximitySender::runPasses(RunGuard<ProximitySender>::Ticket ticket, ProximityOptions options) noexcept {
     try {
-        PostingSink sink(ui_, stop_, std::move(shared), generation);
+        PostingSink sink(ui_, stop_, std::move(ticket));
         backend_.runProximity(options, targets_, sink, stop_);
     } catch (...) {
         // A backend that fails ends the passes; the sender reads active until stopped,

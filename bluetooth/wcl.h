@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bluetooth/run_guard.h"
 #include "platform/wake_event.h"
 
 namespace fernshade::wcl {
@@ -213,13 +214,12 @@ public:
     std::function<void(const Radio&, const DeviceList*)> OnDiscoveryComplete;
 
 private:
-    struct Shared;
     void finish(const Radio& radio, const std::optional<DeviceList>& devices);
     void joinWorker();
 
     RadioBackend& backend_;
     UiDispatcher& ui_;
-    std::shared_ptr<Shared> shared_;
+    RunGuard<BluetoothDiscovery> guard_{*this};
     StopSignal stop_;
     std::thread worker_;
     bool running_ = false;
@@ -269,10 +269,8 @@ public:
     std::function<void(const DeviceList&)> OnDevicesFound;
 
 private:
-    struct Shared;
     class PostingSink;
-    void runPasses(std::shared_ptr<Shared> shared, std::uint64_t generation,
-                   ProximityOptions options) noexcept;
+    void runPasses(RunGuard<ProximitySender>::Ticket ticket, ProximityOptions options) noexcept;
 
     RadioBackend& backend_;
     UiDispatcher& ui_;
@@ -281,7 +279,7 @@ private:
     bool radioGone_ = false;
     Radio firstRadio_;
     Radio secondRadio_;
-    std::shared_ptr<Shared> shared_;
+    RunGuard<ProximitySender> guard_{*this};
     StopSignal stop_;
     std::thread worker_;
     bool active_ = false;

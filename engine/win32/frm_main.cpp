@@ -94,7 +94,20 @@ void FrmMain::fail(const std::string& message, UINT flags) {
     endProgramNow(1);
 }
 
+// Start-up in phases, each needing what the ones before it set up.
 void FrmMain::load() {
+    openDataFolder();
+    loadHookLibrary();
+    tray_.addIcon(hwnd());  // 15
+    startBluetooth();  // 16, 17
+    frmSettings_->SetBluetoothStack(bluetoothStack_);  // creates the settings window, hidden
+    loadStores();
+    startProtection();
+}
+
+// First: the log it opens records every later step, and a lock left behind by
+// a run that ended while locked is put back before anything can lock again.
+void FrmMain::openDataFolder() {
     tray_.enableItem(TrayItem::Active, false);  // 1
     pctHook_.hookCursorDone = false;            // 2
     dataFolder_ = DataFolder(applicationDataFolder());  // 3
@@ -108,7 +121,11 @@ void FrmMain::load() {
     // 6: the desktop's rectangle is read by the cover itself each time it goes up (the whole virtual screen).
     // 7: what a run that ended while locked switched is put back, exactly as it was.
     lockRestore_.get().restoreFromStore();
+}
 
+// Before the icon and the radio: without the hook library the program ends at
+// once, having started nothing that must be stopped.
+void FrmMain::loadHookLibrary() {
     switch (hooks_.load(programFolder() / L"dll" / L"keyblock.dll")) {  // 8, 9
     case KeyblockLibrary::LoadResult::NoLibrary: fail("Unable to load keyblock dll, Fernshade! terminates!");
     case KeyblockLibrary::LoadResult::NoEntryPoint: fail("Unable to find entry point, Fernshade! terminates!");
@@ -121,18 +138,19 @@ void FrmMain::load() {
     // 14: out of the shell's task list. The window is an unowned hidden tool
     // window, which no task list shows; say so once more in case a style changed.
     SetWindowLongPtrA(hwnd(), GWL_EXSTYLE, GetWindowLongPtrA(hwnd(), GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
+}
 
-    tray_.addIcon(hwnd());  // 15
-
-    startBluetooth();  // 16, 17
-    frmSettings_->SetBluetoothStack(bluetoothStack_);  // creates the settings window, hidden
-
+// The chosen phones and the settings, which decide how protection starts.
+void FrmMain::loadStores() {
     FavoritesFileLoader favorites(dataFolder_.favoritesPath(), colFavorites_, favoritesMessages_);  // 18
     const SettingsLoadOutcome loaded = loadSettings(dataFolder_, settingsBuffer_, currentSettings,
                                                     SettingsLoadPorts{tray_, favorites, passwordStore_, firstRun_, firstRun_});
     if (loaded.firstRunAbandoned) endWithoutPassword();
     currentSettings.OperationMode = 0;  // 19
+}
 
+// Last: the search and the tick start only once the settings they follow are read.
+void FrmMain::startProtection() {
     if (radioFound_) {  // 20
         currentSettings.BluetoothAccess = 1;
         WCLSetupProximity(*wclProximitySender_, bluetoothStack_, *polling_);

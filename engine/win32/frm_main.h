@@ -75,7 +75,12 @@ protected:
 private:
     void createWindows();
     [[noreturn]] void fail(const std::string& message, UINT flags = MB_OK);
+    // The phases of load(), in their order.
+    void openDataFolder();
+    void loadHookLibrary();
     void startBluetooth();
+    void loadStores();
+    void startProtection();
     // Timer1, the engine's tick, on this window.
     void setTickInterval(unsigned milliseconds);
 
@@ -92,6 +97,9 @@ private:
     void releaseSequence();
     void onEndSession();
     [[noreturn]] void endWithoutPassword();
+
+    // Built in the order declared, and many take references to members above
+    // them (the settings, the parts, the ports): keep each below what it uses.
 
     // The state the program keeps.
     ProgramParts parts_;
