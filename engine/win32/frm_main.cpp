@@ -92,6 +92,8 @@ void FrmMain::createWindows() {
     firstRun_.setOwner(hwnd());
     pctHook_.create(hwnd());
     frmSettings_ = std::make_unique<FrmSettings>(programState_, hwnd());
+    frmSettings_->model().setPolicy(&policy_.overlay());
+    activeSetting_.setPolicy(&policy_.overlay());
 }
 
 void FrmMain::fail(const std::string& message, UINT flags) {
@@ -137,6 +139,8 @@ void FrmMain::load() {
                                                     SettingsLoadPorts{tray_, favorites, passwordStore_, firstRun_, firstRun_});
     if (loaded.firstRunAbandoned) endWithoutPassword();
     currentSettings.OperationMode = 0;  // 19
+    policyPending_ = true;
+    readPolicy();
 
     if (radioFound_) {  // 20
         currentSettings.BluetoothAccess = 1;
@@ -184,6 +188,7 @@ LRESULT FrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             // The radio's quiet passes wait for the tick, which then sees the newest.
             if (dispatcher_) dispatcher_->runQueued();
             engine_.tick();
+            if (policyPending_) readPolicy();
         }
         return 0;
     case WM_COMMAND:
@@ -192,6 +197,12 @@ LRESULT FrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kSettingsNotSavedMessage:
         win32::showMessage(nullptr, activeSetting_.notSavedMessage(), MB_OK | MB_ICONWARNING);
         return 0;
+    case WM_SETTINGCHANGE:
+        if (announcesPolicyChange(message, lParam)) {
+            policyPending_ = true;
+            readPolicy();
+        }
+        return defaultProcedure(message, wParam, lParam);
     case WM_CLOSE:
         // Only the exit command ends the program.
         return 0;
@@ -252,7 +263,16 @@ bool FrmMain::guardedByAccessPassword() {
     return currentSettings.Access == 1 && !attempts_.askAccessPassword();
 }
 
+void FrmMain::readPolicy() {
+    if (engine_.protectionState == ProtectionState::LOCKED || engine_.dialogOpen) return;
+    policyPending_ = false;
+    policy_.refresh(currentSettings);
+    tray_.forbidItem(TrayItem::Exit, policy_.policy().noExit());
+    tray_.forbidItem(TrayItem::Inactive, policy_.policy().noInactivate());
+}
+
 void FrmMain::exitCommand() {
+    if (policy_.policy().noExit()) return;
     if (guardedByAccessPassword()) return;
     log_.writeLog("FERNSHADE! EXIT");
     ending_ = true;
@@ -309,6 +329,7 @@ void FrmMain::showPhoneSearch(HWND owner) {
 }
 
 void FrmMain::inactivateCommand() {
+    if (policy_.policy().noInactivate()) return;
     if (guardedByAccessPassword()) return;
     log_.writeLog("FERNSHADE! INACTIVATED");
     engine_.dispatchEvent(StateEvent::command(Command::INACTIVATE));

@@ -163,6 +163,9 @@ void FrmSettings::onCreate() {
         label(response, "Wait:", kLabelLeft, 3060);
         addComboBox(within(response, {1440, 3000, 855, 315}), id(C::cmbInactivityPhone), numbers(1, 20, ""));
         label(response, "minutes", 2400, 3060);
+        // Says so when a policy sets a setting of this frame; in the room the frame keeps below its
+        // last control, so that the window keeps its size.
+        block(response, "", {kLabelLeft, 3345, 4575, 255}, id(C::lblPolicyPhone));
 
         setCreatingHidden(true);
         const TwipRect optimize = frameAt(4200, 1455);
@@ -270,6 +273,7 @@ void FrmSettings::onCreate() {
               {kLabelLeft, 2040, 3975, 255});
         addCheckBox(within(advanced, {checkLeft, 2040, 240, 255}), id(C::chHide));
         setCreatingHidden(false);
+        block(advanced, "", {kLabelLeft, 2100, 4575, 255}, id(C::lblPolicySecurity));
     }
 
     // Page 4, "Other".
