@@ -123,7 +123,7 @@ class MsiTest(ShippingTestCase):
         # wixl takes every source path relative to the .wxs file's folder.
         run(["wixl", "-a", "x86", "-D", "Arch=x86", "-D", "Version=" + later,
              "-D", "Stage=../build/installer/stage/win32",
-             "-D", "Resources=../resources", "-o", later_msi,
+             "-D", "Resources=../resources", "-D", "Policy=../policy", "-o", later_msi,
              os.path.join(SOURCE, "installer", "fernshade.wxs")], timeout=120)
 
         self.assertEqual(self.msiexec("/i", msi_path("x86"), "/qn"), 0)
