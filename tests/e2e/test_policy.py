@@ -9,7 +9,7 @@ import unittest
 
 import test_settings
 from harness import parse_settings_record, wait_for
-from tray_support import ACTIVE_MENU, FALLBACK_PASSWORD
+from tray_support import ACTIVE_MENU, FALLBACK_PASSWORD, PHONE_AWAY
 
 COMPUTER = r"HKLM\SOFTWARE\Policies\Fernshade"
 USER = r"HKCU\SOFTWARE\Policies\Fernshade"
@@ -120,6 +120,15 @@ class PolicyTest(test_settings.SettingsTestCase):
         self.wait_settings_field("OperationMode", 0)
         record = self.stored()
         self.assertEqual((record["Access"], record["DefaultLogoff"], record["LockTimePhone"]), (0, 0, 7))
+
+    def test_the_policys_lock_delay_is_the_one_in_use(self):
+        # The user's slowest position means 192 s of absence before the lock: only the policy's
+        # fastest one can bring the cover within the test.
+        self.set_policy(COMPUTER, "LockTimePhone", 0)
+        self.start_settings_test(**dict(USERS_OWN, LockTimePhone=9))
+        self.set_world(PHONE_AWAY)
+        self.wait_locked(timeout=25)
+        self.assertEqual(self.stored()["LockTimePhone"], 9)
 
 
 if __name__ == "__main__":
