@@ -17,7 +17,7 @@ for arch in x86 x64; do
     output="$out_dir/fernshade-$version-$arch.msi"
     # wixl takes every source path relative to the .wxs file's folder.
     wixl -a "$arch" -D "Arch=$arch" -D "Version=$version" -D "Stage=../build/installer/stage/$folder" \
-        -D "Resources=../resources" \
+        -D "Resources=../resources" -D "Policy=../policy" \
         -o "$output" "$root/installer/fernshade.wxs"
     echo "msi: $output ($(du -k "$output" | cut -f1) KB)"
 done

@@ -7,6 +7,8 @@
 #   scripts/demo.sh back        the phone comes back
 #   scripts/demo.sh screenshot  a picture of the screen the program runs on
 #   scripts/demo.sh log         the program's security log
+#   scripts/demo.sh policy      an administrator's Group Policy, then the settings window
+#   scripts/demo.sh policy clear  the policy removed again
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 state="$root/build/demo"
@@ -29,7 +31,48 @@ data_folder() {
     echo "$(WINEPREFIX="$state/wineprefix" WINEDEBUG=-all winepath -u "$appdata" 2>/dev/null)/Bluetooth PC Fernshade"
 }
 
+# What an administrator's Group Policy sets, as "value data" lines.
+demo_policy=("HKLM LockTimePhone 2" "HKLM LockInactivityPhone 10" "HKLM LogonSecurity 1"
+             "HKCU LogonAttempts 5" "HKLM NoExit 1" "HKCU NoInactivate 1")
+
+policy() {  # set | clear
+    export WINEPREFIX="$state/wineprefix" WINEDEBUG=-all DISPLAY
+    DISPLAY=$(cat "$state/display" 2>/dev/null) || { echo "The demo is not running: start it with scripts/demo.sh" >&2; exit 1; }
+    local driver="$root/build/win32/tests/e2e/bin/e2e_driver.exe" entry hive name value
+    if [ "$1" = clear ]; then
+        for hive in HKLM HKCU; do timeout 60 wine reg delete "$hive\\SOFTWARE\\Policies\\Fernshade" /f >/dev/null 2>&1 || true; done
+        echo "The policy is removed: the user's own settings are in use again."
+    else
+        for entry in "${demo_policy[@]}"; do
+            read -r hive name value <<<"$entry"
+            timeout 60 wine reg add "$hive\\SOFTWARE\\Policies\\Fernshade" /v "$name" /t REG_DWORD /d "$value" /f >/dev/null
+            echo "  $hive\\SOFTWARE\\Policies\\Fernshade\\$name = $value"
+        done
+    fi
+    # What Windows does after a Group Policy refresh; the program reads the policy again.
+    timeout 60 wine "$driver" setting-change --text Policy >/dev/null
+    if [ "$1" = set ]; then
+        # Settings... of the tray menu (MenuCommand::Settings), then its Phone Settings page.
+        timeout 60 wine "$driver" post --class Fernshade.frmMain --msg 273 --wparam 1002 >/dev/null
+        timeout 60 wine "$driver" wait --class "#32770" --title "Bluetooth PC Fernshade!" --visible --timeout 10000 >/dev/null
+        # A click on the second tab, about 115 pixels from the tab control's left edge at 96 dpi.
+        local at
+        at=$(timeout 60 wine "$driver" children --class "#32770" --title "Bluetooth PC Fernshade!" --visible |
+            python3 -c 'import json, sys
+for line in sys.stdin:
+    c = json.loads(line) if line.startswith("{") else {}
+    if c.get("class") == "SysTabControl32":
+        print(c["rect"][0] + 115, c["rect"][1] + 10)
+        break')
+        [ -n "$at" ] && timeout 60 wine "$driver" mouse click $at >/dev/null
+        echo "The settings window shows the managed controls greyed (Phone Settings, Security Settings);"
+        echo "the tray menu greys Exit and Inactivate. A settings window that was open already takes the"
+        echo "policy when it is closed. See it with: scripts/demo.sh screenshot"
+    fi
+}
+
 case "${1:-run}" in
+policy) policy "$([ "${2:-}" = clear ] && echo clear || echo set)"; exit 0 ;;
 away) write_world no; echo "The phone has left. The cover comes up after the lock delay."; exit 0 ;;
 back) write_world yes; echo "The phone is back. The cover goes away."; exit 0 ;;
 screenshot)
@@ -37,7 +80,7 @@ screenshot)
     echo "$state/screen.png"; exit 0 ;;
 log) cat "$(cat "$state/datafolder")/doc/log.txt"; exit 0 ;;
 run) ;;
-*) sed -n '2,11p' "$0"; exit 2 ;;
+*) sed -n '2,13p' "$0"; exit 2 ;;
 esac
 
 bash "$root/scripts/setup.sh"

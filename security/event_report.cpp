@@ -6,7 +6,7 @@ namespace fernshade {
 
 namespace {
 
-constexpr std::array<EventIdRow, 13> kEvents{{
+constexpr std::array<EventIdRow, 14> kEvents{{
     {1000, EventType::Information, "FERNSHADE! STARTED"},
     {1001, EventType::Information, "FERNSHADE! EXIT"},
     {1002, EventType::Information, "FERNSHADE! ACTIVATED"},
@@ -20,6 +20,7 @@ constexpr std::array<EventIdRow, 13> kEvents{{
     {1031, EventType::Warning, "LOCK STEP FAILED: "},
     {1032, EventType::Warning, "UNLOCK STEP FAILED: "},
     {1033, EventType::Error, "LOCK FAILED: COVER NOT SHOWN"},
+    {1040, EventType::Warning, "POLICY VALUE IGNORED: "},
 }};
 
 bool namesSomething(std::string_view text) { return text.size() >= 2 && text.substr(text.size() - 2) == ": "; }

@@ -6,7 +6,8 @@ namespace fernshade {
 
 void ActiveSettingStore::saveActive(std::int32_t active) {
     settings_.Active = active;
-    if (!writeSettingsRecord(folder_.settingsPath(), settings_) && notSaved_) notSaved_();
+    const Settings stored = policy_ ? policy_->userSettings(settings_) : settings_;
+    if (!writeSettingsRecord(folder_.settingsPath(), stored) && notSaved_) notSaved_();
 }
 
 std::string ActiveSettingStore::notSavedMessage() const {

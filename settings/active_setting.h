@@ -8,6 +8,7 @@
 
 #include "engine/engine_ports.h"
 #include "settings/data_folder.h"
+#include "settings/policy.h"
 #include "settings/settings.h"
 
 namespace fernshade {
@@ -19,8 +20,12 @@ public:
     ActiveSettingStore(Settings& settings, const DataFolder& folder, std::function<void()> notSaved)
         : settings_(settings), folder_(folder), notSaved_(std::move(notSaved)) {}
 
-    // Sets Active in the settings in use and rewrites the record with them.
+    // Sets Active in the settings in use and rewrites the record with them
+    // (with the user's own values where a policy sets one).
     void saveActive(std::int32_t active) override;
+
+    // The policy laid over the settings in use; none until it is set.
+    void setPolicy(const PolicyOverlay* policy) { policy_ = policy; }
 
     // What the user is told when the record could not be written.
     std::string notSavedMessage() const;
@@ -29,6 +34,7 @@ private:
     Settings& settings_;
     const DataFolder& folder_;
     std::function<void()> notSaved_;
+    const PolicyOverlay* policy_ = nullptr;
 };
 
 }  // namespace fernshade

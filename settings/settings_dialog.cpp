@@ -29,6 +29,22 @@ void tryStep(Step step) {
 
 std::int32_t correctedMinutes(std::int32_t minutes) { return minutes > 300 || minutes < 0 ? 1 : minutes; }
 
+// The controls a policy may set, with their setting and the line of their page.
+struct PolicyControl {
+    C control;
+    std::int32_t Settings::*setting;
+    C notice;
+};
+constexpr PolicyControl kPolicyControls[] = {
+    {C::slLock, &Settings::LockTimePhone, C::lblPolicyPhone},
+    {C::slUnlock, &Settings::UnlockTimePhone, C::lblPolicyPhone},
+    {C::cmbInactivityPhone, &Settings::LockInactivityPhone, C::lblPolicyPhone},
+    {C::chLogonSecurity, &Settings::LogonSecurity, C::lblPolicySecurity},
+    {C::cmbLogonSecurity, &Settings::LogonAttempts, C::lblPolicySecurity},
+    {C::chDefaultLogoff, &Settings::DefaultLogoff, C::lblPolicySecurity},
+    {C::chPasswordAccess, &Settings::Access, C::lblPolicySecurity},
+};
+
 }  // namespace
 
 std::string settingsNotSavedMessage(const ApplyOutcome& outcome) {
@@ -100,6 +116,7 @@ void SettingsDialogModel::fillControls(std::size_t phoneCount) {
     setCheck(C::chMonitor, s.TurnOffMonitor);
     setCheck(C::chSound, s.PlaySound);
     showActionTexts();
+    showPolicy();
     skipActivate = 0;
     view_.setEnabled(C::cmdApply, false);
 }
@@ -142,8 +159,21 @@ void SettingsDialogModel::recover(std::size_t phoneCount, bool radioFound) {
     // The boxes whose text OK stores as it stands: left as they were, they
     // would put an empty sound, lock and unlock command over the stored ones.
     showActionTexts();
+    showPolicy();
     skipActivate = 0;
     view_.setEnabled(C::cmdApply, false);
+}
+
+void SettingsDialogModel::showPolicy() {
+    bool phonePage = false;
+    bool securityPage = false;
+    for (const PolicyControl& c : kPolicyControls) {
+        const bool managed = policy_ && policy_->policy().sets(c.setting);
+        view_.setEnabled(c.control, !managed);
+        if (managed) (c.notice == C::lblPolicyPhone ? phonePage : securityPage) = true;
+    }
+    view_.setText(C::lblPolicyPhone, phonePage ? kManagedSettingsNotice : "");
+    view_.setText(C::lblPolicySecurity, securityPage ? kManagedSettingsNotice : "");
 }
 
 void SettingsDialogModel::setSlider(SettingsControl slider, std::int32_t position) {
@@ -325,8 +355,12 @@ ApplyOutcome SettingsDialogModel::applySettings(const DataFolder& folder) {
     s.ActionLock = view_.text(C::txtLock);
     s.ActionUnlock = view_.text(C::txtUnlock);
 
+    // A policy that came in while the window was open still wins; the record
+    // keeps the user's own values.
+    if (policy_) policy_->reimpose(s);
+    const Settings stored = policy_ ? policy_->userSettings(s) : s;
     ApplyOutcome outcome;
-    if (!writeSettingsRecord(folder.settingsPath(), s)) outcome.unwritten.push_back(folder.settingsPath());
+    if (!writeSettingsRecord(folder.settingsPath(), stored)) outcome.unwritten.push_back(folder.settingsPath());
     const std::pair<SideFile, const std::string*> sideFiles[] = {
         {SideFile::Background, &w.tempBackgroundPath},
         {SideFile::Sound, &w.tempSoundPath},

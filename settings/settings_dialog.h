@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "settings/data_folder.h"
+#include "settings/policy.h"
 #include "settings/settings.h"
 
 namespace fernshade {
@@ -72,6 +73,9 @@ enum class SettingsControl : int {
     cmdHelp,
     Command3,
     Command2,
+    // The line that tells of settings set by policy, on the pages that have them.
+    lblPolicyPhone = 1090,
+    lblPolicySecurity,
 };
 
 inline constexpr char kInitialStackCaption[] = "Detected Bluetooth solution";
@@ -151,6 +155,11 @@ public:
 
     void markChanged() { view_.setEnabled(SettingsControl::cmdApply, true); }
 
+    // The policy laid over the settings in use: a control it sets is shown
+    // greyed with the policy's value, and the apply stores the user's own value
+    // for it. None until it is set.
+    void setPolicy(const PolicyOverlay* policy) { policy_ = policy; }
+
     // Page fill operations.
     void enablePhoneControls();
     void showPhoneCount(std::size_t phoneCount);
@@ -179,6 +188,8 @@ private:
     // The sound path (box and tempSoundPath) and the two command lines, from
     // the settings in use; never fails.
     void showActionTexts();
+    // Greys what the policy sets and tells so on its page; never fails.
+    void showPolicy();
     void showInactivity(SettingsControl list, std::int32_t minutes);
     void setCheck(SettingsControl checkBox, std::int32_t value);
     void setSlider(SettingsControl slider, std::int32_t position);
@@ -187,6 +198,7 @@ private:
 
     Settings& currentSettings_;
     SettingsView& view_;
+    const PolicyOverlay* policy_ = nullptr;
 };
 
 }  // namespace fernshade

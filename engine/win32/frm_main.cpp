@@ -87,6 +87,8 @@ void FrmMain::createWindows() {
     firstRun_.setOwner(hwnd());
     pctHook_.create(hwnd());
     frmSettings_ = std::make_unique<FrmSettings>(programState_, hwnd());
+    frmSettings_->model().setPolicy(&policy_.overlay());
+    activeSetting_.setPolicy(&policy_.overlay());
 }
 
 void FrmMain::fail(const std::string& message, UINT flags) {
@@ -147,6 +149,8 @@ void FrmMain::loadStores() {
                                                     SettingsLoadPorts{tray_, favorites, passwordStore_, firstRun_, firstRun_});
     if (loaded.firstRunAbandoned) endWithoutPassword();
     currentSettings.OperationMode = 0;  // 19
+    policyPending_ = true;
+    readPolicy();
 }
 
 // Last: the search and the tick start only once the settings they follow are read.
@@ -199,6 +203,7 @@ LRESULT FrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             // The radio's quiet passes wait for the tick, which then sees the newest.
             if (dispatcher_) dispatcher_->runQueued();
             engine_.tick();
+            if (policyPending_) readPolicy();
         }
         return 0;
     case WM_COMMAND:
@@ -207,6 +212,12 @@ LRESULT FrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case messageId(ProgramMessage::SettingsNotSaved):
         win32::showMessage(nullptr, activeSetting_.notSavedMessage(), MB_OK | MB_ICONWARNING);
         return 0;
+    case WM_SETTINGCHANGE:
+        if (announcesPolicyChange(message, lParam)) {
+            policyPending_ = true;
+            readPolicy();
+        }
+        return defaultProcedure(message, wParam, lParam);
     case WM_CLOSE:
         // Only the exit command ends the program.
         return 0;
@@ -267,7 +278,16 @@ bool FrmMain::guardedByAccessPassword() {
     return currentSettings.Access == 1 && !engine_.withDialogOpen([this] { return attempts_.askAccessPassword(); });
 }
 
+void FrmMain::readPolicy() {
+    if (engine_.protectionState == ProtectionState::LOCKED || engine_.dialogOpen) return;
+    policyPending_ = false;
+    policy_.refresh(currentSettings);
+    tray_.forbidItem(TrayItem::Exit, policy_.policy().noExit());
+    tray_.forbidItem(TrayItem::Inactive, policy_.policy().noInactivate());
+}
+
 void FrmMain::exitCommand() {
+    if (policy_.policy().noExit()) return;
     if (guardedByAccessPassword()) return;
     log_.writeLog("FERNSHADE! EXIT");
     ending_ = true;
@@ -318,6 +338,7 @@ void FrmMain::showPhoneSearch(HWND owner) {
 }
 
 void FrmMain::inactivateCommand() {
+    if (policy_.policy().noInactivate()) return;
     if (guardedByAccessPassword()) return;
     log_.writeLog("FERNSHADE! INACTIVATED");
     engine_.dispatchEvent(StateEvent::command(Command::INACTIVATE));

@@ -43,7 +43,9 @@
 #include "settings/data_folder.h"
 #include "settings/settings.h"
 #include "settings/settings_record.h"
+#include "settings/policy.h"
 #include "settings/win32/frm_settings.h"
+#include "settings/win32/policy_registry.h"
 #include "ui/win32/window.h"
 
 namespace fernshade::win32 {
@@ -97,6 +99,10 @@ private:
     void releaseSequence();
     void onEndSession();
     [[noreturn]] void endWithoutPassword();
+    // Group Policy over the settings in use and the tray menu; a change that
+    // comes while locked or while the settings window is open waits for the
+    // next tick after it.
+    void readPolicy();
 
     // Built in the order declared, and many take references to members above
     // them (the settings, the parts, the ports): keep each below what it uses.
@@ -116,6 +122,9 @@ private:
     WindowsEventLog eventLog_;
     SecurityLog log_{clock_};
     WinRegistry registry_;
+    RegistryPolicySource policySource_;
+    SettingsPolicy policy_{policySource_, log_};
+    bool policyPending_ = false;
     WindowsLockRestore lockRestore_;
     WindowsPasswordStore passwordStore_;
     HookFriendlyCheck passwordCheck_{passwordStore_.store()};

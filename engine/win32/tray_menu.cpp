@@ -59,6 +59,18 @@ void TrayMenu::showMenu(HWND owner) {
 }
 
 void TrayMenu::enableItem(TrayItem item, bool enabled) {
+    wanted_[static_cast<std::size_t>(item)] = enabled;
+    showEnabled(item);
+}
+
+void TrayMenu::forbidItem(TrayItem item, bool forbidden) {
+    forbidden_[static_cast<std::size_t>(item)] = forbidden;
+    showEnabled(item);
+}
+
+void TrayMenu::showEnabled(TrayItem item) {
+    const auto i = static_cast<std::size_t>(item);
+    const bool enabled = wanted_[i] && !forbidden_[i];
     EnableMenuItem(mPopupSys_, menuId(item), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 

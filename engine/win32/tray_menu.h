@@ -37,7 +37,12 @@ public:
     // TrayMarksPort
     void markActive(bool active) override;
 
+    // An item policy forbids stays greyed, whatever the engine enables.
+    void forbidItem(TrayItem item, bool forbidden);
+
 private:
+    void showEnabled(TrayItem item);
+
     TrayIcon icon_;
     OwnedMenu menuBar_;
     HMENU mPopupSys_ = nullptr;
@@ -45,6 +50,9 @@ private:
     // The padlocks at the notification area's size for the screen's resolution.
     HICON trayActive_ = nullptr;
     HICON trayInactive_ = nullptr;
+    // What the engine asked and what policy forbids, by TrayItem.
+    bool wanted_[5] = {true, true, true, true, true};
+    bool forbidden_[5] = {};
 };
 
 }  // namespace fernshade::win32

@@ -110,6 +110,9 @@ constexpr LayoutRow kLayout[] = {
     {K::Label, -1, "Wait:", within(kResponse, {kLabelLeft, 3060}), kPhone},
     {K::ComboBox, id(C::cmbInactivityPhone), "", within(kResponse, {1440, 3000, 855, 315}), kPhone},
     {K::Label, -1, "minutes", within(kResponse, {2400, 3060}), kPhone},
+    // Says so when a policy sets a setting of this frame; in the room the frame keeps below its
+    // last control, so that the window keeps its size.
+    {K::TextBlock, id(C::lblPolicyPhone), "", within(kResponse, {kLabelLeft, 3345, 4575, 255}), kPhone},
     {K::Frame, -1, "Advanced - Fernshade! with Bluetooth mices and keyboards", kOptimize, kPhone, true},
     {K::Padlock, -1, "", padlockIn(kOptimize), kPhone, true},
     {K::TextBlock, -1, "Optimize Fernshade! when working in parallel with Bluetooth mices and keyboards.",
@@ -189,6 +192,7 @@ constexpr LayoutRow kLayout[] = {
      "Disable the possibility to close Fernshade! via task manager process view when computer is unlocked.  ",
      within(kAdvanced, {kLabelLeft, 2040, 3975, 255}), kSecurity, true},
     {K::CheckBox, id(C::chHide), "", within(kAdvanced, {kCheckLeft, 2040, 240, 255}), kSecurity, true},
+    {K::TextBlock, id(C::lblPolicySecurity), "", within(kAdvanced, {kLabelLeft, 2100, 4575, 255}), kSecurity},
 
     {K::Frame, -1, "Log", kLog, kOther},
     {K::Padlock, -1, "", padlockIn(kLog), kOther},

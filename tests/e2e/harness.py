@@ -377,6 +377,13 @@ class Driver:
     def windows(self, **filters):
         return self.call("windows", *self._filters(filters))[1]
 
+    def setting_change(self, text="Policy"):
+        """Sends WM_SETTINGCHANGE with `text` to every top-level window, as Windows does after
+        Group Policy applied new values."""
+        ok, lines = self.call("setting-change", "--text", text)
+        if not ok:
+            raise HarnessError("setting-change: %s" % lines)
+
     def wait_window(self, timeout=10, **filters):
         ok, lines = self.call("wait", "--timeout", int(timeout * 1000), *self._filters(filters),
                               timeout=timeout + WINE_TIMEOUT)

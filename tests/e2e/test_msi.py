@@ -22,7 +22,9 @@ RUN_VALUE = "Bluetooth PC Fernshade"
 EVENT_SOURCE_KEY = r"HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Bluetooth PC Fernshade"
 UNINSTALL_ROOT = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 PRODUCT = "Bluetooth PC Fernshade!"
-MSI_FILES = {"fernshade.exe", "dll/keyblock.dll", "fernshade.jpg", "fernshade_square.jpg", "doc/Help_Fernshade.chm"}
+POLICY_TEMPLATES = ["policy/fernshade.admx", "policy/en-US/fernshade.adml"]
+MSI_FILES = {"fernshade.exe", "dll/keyblock.dll", "fernshade.jpg", "fernshade_square.jpg", "doc/Help_Fernshade.chm",
+             *POLICY_TEMPLATES}
 
 
 def msi_path(arch, version=VERSION):
@@ -76,6 +78,11 @@ class MsiTest(ShippingTestCase):
         self.assertEqual(self.msiexec("/i", msi_path("x86"), "/qn"), 0)
 
         self.assertEqual(files_under(self.install_dir), MSI_FILES)
+        # The Group Policy templates, as the tree has them, for the administrator's policy store.
+        for name in POLICY_TEMPLATES:
+            with open(os.path.join(self.install_dir, name), "rb") as installed, \
+                    open(os.path.join(SOURCE, name), "rb") as shipped:
+                self.assertEqual(installed.read(), shipped.read(), name)
         exe = INSTALL_DIR + "\\fernshade.exe"
         self.assertEqual(reg_values(self.prefix, RUN_KEY).get(RUN_VALUE), '"%s"' % exe)
         source = reg_values(self.prefix, EVENT_SOURCE_KEY)
@@ -116,7 +123,7 @@ class MsiTest(ShippingTestCase):
         # wixl takes every source path relative to the .wxs file's folder.
         run(["wixl", "-a", "x86", "-D", "Arch=x86", "-D", "Version=" + later,
              "-D", "Stage=../build/installer/stage/win32",
-             "-D", "Resources=../resources", "-o", later_msi,
+             "-D", "Resources=../resources", "-D", "Policy=../policy", "-o", later_msi,
              os.path.join(SOURCE, "installer", "fernshade.wxs")], timeout=120)
 
         self.assertEqual(self.msiexec("/i", msi_path("x86"), "/qn"), 0)

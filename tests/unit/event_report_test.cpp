@@ -9,6 +9,7 @@
 #include "engine/lock_sequences.h"
 #include "security/event_report.h"
 #include "security/security_log.h"
+#include "settings/policy.h"
 #include "tests/unit/temp_folder.h"
 
 namespace fernshade {
@@ -34,6 +35,8 @@ TEST(EventReport, EachLineOfTheLogHasItsIdAndType) {
         {std::string(kLockStepFailedPrefix) + "SOUND", {1031, T::Warning, "SOUND"}},
         {std::string(kUnlockStepFailedPrefix) + "COVER", {1032, T::Warning, "COVER"}},
         {kCoverNotShownLine, {1033, T::Error, ""}},
+        {std::string(kPolicyValueIgnoredPrefix) + "HKLM\\SOFTWARE\\Policies\\Fernshade\\NoExit",
+         {1040, T::Warning, "HKLM\\SOFTWARE\\Policies\\Fernshade\\NoExit"}},
         // Near misses are no event of the table: reported whole, never mistaken for one.
         {"COMPUTER LOCKED ", {kOtherEventId, T::Information, "COMPUTER LOCKED "}},
         {"computer locked", {kOtherEventId, T::Information, "computer locked"}},

@@ -209,6 +209,15 @@ JsonLine describe(HWND w)
         .add("topmost", (ex & WS_EX_TOPMOST) != 0)
         .add("enabled", IsWindowEnabled(w) != FALSE)
         .add("rect", r);
+    // What a person reads off a check box or a slider.
+    const std::string cls = className(w);
+    if (lstrcmpiA(cls.c_str(), "Button") == 0) {
+        DWORD_PTR state = 0;
+        if (SendMessageTimeoutA(w, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 2000, &state)) j.add("check", static_cast<long long>(state));
+    } else if (lstrcmpiA(cls.c_str(), TRACKBAR_CLASSA) == 0) {
+        DWORD_PTR position = 0;
+        if (SendMessageTimeoutA(w, TBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 2000, &position)) j.add("position", static_cast<long long>(position));
+    }
     return j;
 }
 
@@ -1205,6 +1214,19 @@ Outcome cmdPost(const Args& a)
     return Outcome::ok;
 }
 
+// What Windows does when Group Policy has applied new values (--text Policy): a
+// WM_SETTINGCHANGE with that text sent to every top-level window.
+Outcome cmdSettingChange(const Args& a)
+{
+    const std::string text = a.get("text").value_or("Policy");
+    DWORD_PTR answer = 0;
+    const LRESULT sent = SendMessageTimeoutA(HWND_BROADCAST, WM_SETTINGCHANGE, 0,
+                                             reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 5000, &answer);
+    if (!sent) return fail("setting-change", "SendMessageTimeout failed");
+    JsonLine().add("ok", true).add("command", "setting-change").add("text", text).print();
+    return Outcome::ok;
+}
+
 // What another program can do to any window: show it in another state, or put it on top.
 Outcome cmdShow(const Args& a)
 {
@@ -1358,7 +1380,7 @@ Outcome cmdListView(const Args& a)
 
 Outcome cmdHelp(const Args&)
 {
-    return usage("commands: windows wait children click keys mouse foreground screen tray menu post show listview");
+    return usage("commands: windows wait children click keys mouse foreground screen tray menu post show listview setting-change");
 }
 
 }  // namespace
@@ -1372,7 +1394,7 @@ int main(int argc, char** argv)
         {"windows", cmdWindows}, {"wait", cmdWait}, {"children", cmdChildren}, {"click", cmdClick},
         {"keys", cmdKeys}, {"mouse", cmdMouse}, {"foreground", cmdForeground}, {"screen", cmdScreen},
         {"tray", cmdTray}, {"menu", cmdMenu}, {"post", cmdPost}, {"show", cmdShow},
-        {"listview", cmdListView},
+        {"listview", cmdListView}, {"setting-change", cmdSettingChange},
     };
     auto it = commands.find(command);
     if (it == commands.end()) return static_cast<int>(cmdHelp(args));
