@@ -242,6 +242,7 @@ bool LockRestore::holdsLockSetting(std::size_t index) {
 }
 
 std::vector<std::string> LockRestore::lock() {
+    holding_ = true;
     std::vector<bool> toWrite(kLockPolicyValues.size(), false);
     for (std::size_t i = 0; i < kLockPolicyValues.size(); ++i) {
         const RawRegistryRead current = registry_.read(kLockPolicyValues[i].keyPath, kLockPolicyValues[i].valueName);
@@ -274,6 +275,7 @@ std::vector<std::string> LockRestore::lock() {
 
 std::vector<std::string> LockRestore::enforce() {
     std::vector<std::string> notSet;
+    if (!holding_) return notSet;
     for (std::size_t i = 0; i < kLockPolicyValues.size(); ++i) {
         const LockPolicyValue& where = kLockPolicyValues[i];
         const RawRegistryRead current = registry_.read(where.keyPath, where.valueName);
@@ -291,6 +293,7 @@ std::vector<std::string> LockRestore::enforce() {
 }
 
 RestoreOutcome LockRestore::unlock() {
+    holding_ = false;
     const bool hadRecord = !record_.empty();
     RestoreOutcome outcome = putBack();
     if (hadRecord) storeRecord();

@@ -145,7 +145,9 @@ public:
 
     // While locked: a value that no longer holds the lock's setting (a policy
     // refresh, another program) is remembered as it now is and set again.
-    // The names of those that cannot be set.
+    // The names of those that cannot be set. Between an unlock and the next
+    // lock it does nothing: a logoff puts everything back while the cover is
+    // still up, and nothing may be switched again behind it.
     std::vector<std::string> enforce();
 
     // Puts back what the lock changed, where the lock's own setting is still
@@ -166,6 +168,7 @@ private:
     AccessibilityPort& accessibility_;
     RestoreRecordPort& store_;
     RestoreRecord record_;
+    bool holding_ = false;  // from a lock to the next unlock
 };
 
 }  // namespace fernshade

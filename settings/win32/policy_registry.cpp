@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/win32/registry.h"
+#include "ui/win32/win32_support.h"
 
 namespace fernshade::win32 {
 
@@ -11,7 +12,7 @@ std::optional<PolicyRegistryValue> RegistryPolicySource::readPolicyValue(PolicyS
     // 32-bit program on 64-bit Windows does not see by default.
     const HKEY root = scope == PolicyScope::Computer ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
     const REGSAM view = scope == PolicyScope::Computer ? KEY_WOW64_64KEY : 0;
-    UniqueHKey key;
+    OwnedKey key;
     if (RegOpenKeyExA(root, kPolicyKeyPath, 0, KEY_QUERY_VALUE | view, key.put()) != ERROR_SUCCESS) {
         key.release();
         return std::nullopt;

@@ -328,6 +328,11 @@ TEST(LockRestore, AValueChangedBehindTheLocksBackIsSetAgain) {
     program.unlock();
     auto expected = before;
     expected["DisableTaskMgr"] = dword(0);
+    // After the unlock (a forced logoff makes one while the cover is still up)
+    // the check switches nothing again.
+    pc.journal.clear();
+    EXPECT_THAT(program.enforce(), ElementsAre());
+    EXPECT_THAT(pc.journal, ElementsAre());
     EXPECT_EQ(pc.registry.values, expected);
     EXPECT_FALSE(pc.store.stored);
 }
