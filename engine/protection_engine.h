@@ -51,7 +51,8 @@ public:
     // The settings window has closed: idle time is watched again where it matters.
     void settingsClosed();
 
-    // Read by the program; written only by the engine's own operations.
+    // The program reads these and moves them only through the operations above;
+    // tests set a count directly to start from it.
     ProtectionState protectionState = ProtectionState::INACTIVE;
     std::int32_t pauseTicks = 0;
     bool dialogOpen = false;
