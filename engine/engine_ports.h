@@ -102,7 +102,8 @@ public:
     virtual void setLastAttempt(const std::string& text) = 0;
     // One step of Windows' cursor display count.
     virtual void showCursor(bool show) = 0;
-    virtual void setTimer1Interval(unsigned milliseconds) = 0;
+    // The engine's tick (Timer1): 100 ms while locked, 1000 ms otherwise.
+    virtual void setTickInterval(unsigned milliseconds) = 0;
     // Topmost over the whole desktop, shown, and the screen saver kept off.
     // false: the cover is not up.
     virtual bool showCover() = 0;

@@ -60,7 +60,7 @@ bool LockSequences::lockBehindCover() {
     step(kLockStepFailedPrefix, "PICTURE", [&] { ports_.cover.loadLockBackground(); });
     step(kLockStepFailedPrefix, "LAST ATTEMPT", [&] { ports_.cover.setLastAttempt(""); });
     const bool cursorHidden = step(kLockStepFailedPrefix, "CURSOR", [&] { ports_.cover.showCursor(false); });
-    const bool fastTicks = step(kLockStepFailedPrefix, "TIMER", [&] { ports_.cover.setTimer1Interval(kLockedTickInterval); });
+    const bool fastTicks = step(kLockStepFailedPrefix, "TIMER", [&] { ports_.cover.setTickInterval(kLockedTickInterval); });
     policiesReported_.clear();
     lockedTicks_ = 0;
     const bool policies = step(kLockStepFailedPrefix, "POLICIES", [&] { reportPolicies(ports_.policies.applyLockPolicies()); });
@@ -81,7 +81,7 @@ bool LockSequences::lockBehindCover() {
     // No cover: nothing of the lock may stay behind.
     step(kUnlockStepFailedPrefix, "COVER", [&] { ports_.cover.hideCover(); });
     if (policies) step(kUnlockStepFailedPrefix, "POLICIES", [&] { ports_.policies.clearLockPolicies(); });
-    if (fastTicks) step(kUnlockStepFailedPrefix, "TIMER", [&] { ports_.cover.setTimer1Interval(kTickInterval); });
+    if (fastTicks) step(kUnlockStepFailedPrefix, "TIMER", [&] { ports_.cover.setTickInterval(kTickInterval); });
     if (cursorHidden) step(kUnlockStepFailedPrefix, "CURSOR", [&] { ports_.cover.showCursor(true); });
     if (monitorOff) step(kUnlockStepFailedPrefix, "MONITOR", [&] { ports_.sideActions.monitorOn(); });
     if (blocked) step(kUnlockStepFailedPrefix, "INPUT BLOCK", [&] { ports_.hooks.blockKey(false); });
@@ -99,7 +99,7 @@ void LockSequences::lockedTick() {
 // half-way could leave the keyboard blocked behind a hidden cover.
 void LockSequences::unlockComputer() {
     writeLog("COMPUTER UNLOCKED");
-    step(kUnlockStepFailedPrefix, "TIMER", [&] { ports_.cover.setTimer1Interval(kTickInterval); });
+    step(kUnlockStepFailedPrefix, "TIMER", [&] { ports_.cover.setTickInterval(kTickInterval); });
     step(kUnlockStepFailedPrefix, "PROMPT TIMER", [&] { ports_.cover.stopPromptTimer(); });
     step(kUnlockStepFailedPrefix, "PROMPT", [&] { ports_.cover.hidePrompt(); });
     step(kUnlockStepFailedPrefix, "INPUT BLOCK", [&] { ports_.hooks.blockKey(false); });

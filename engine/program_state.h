@@ -31,7 +31,8 @@ struct ProgramState {
     std::function<bool(const std::string&)> changePassword;
     std::function<void()> clearLog;
     std::function<void()> openLog;
-    // settingActiveFalse: the settings dialog has closed.
+    // The settings dialog has closed (the name says: the settings are no
+    // longer active in a window).
     std::function<void()> settingActiveFalse;
     // Shows the phone search dialog modally over the settings dialog.
     std::function<void()> showPhoneSearch;

@@ -27,7 +27,7 @@ struct Settings {
     std::int32_t Access = 0;
     std::int32_t Active = 1;
     std::int32_t Background = 0;
-    std::int32_t Inquiry = 0;
+    std::int32_t Inquiry = 0;  // "hide process" (the window's chHide), under its name in the record
     std::int32_t TurnOffMonitor = 0;
     std::int32_t PlaySound = 0;
 

@@ -29,6 +29,37 @@ void tryStep(Step step) {
 
 std::int32_t correctedMinutes(std::int32_t minutes) { return minutes > 300 || minutes < 0 ? 1 : minutes; }
 
+// Each number the window edits, beside the setting it is loaded from and
+// applied to; the three whose names differ are marked.
+struct CopiedNumber {
+    std::int32_t SettingsWorkingCopy::*copy;
+    std::int32_t Settings::*setting;
+};
+using W = SettingsWorkingCopy;
+constexpr CopiedNumber kCopiedNumbers[] = {
+    {&W::tempOperationMode, &Settings::OperationMode},
+    {&W::tempLockTimePhone, &Settings::LockTimePhone},
+    {&W::tempUnlockTimePhone, &Settings::UnlockTimePhone},
+    {&W::tempLockInactivityPhone, &Settings::LockInactivityPhone},
+    {&W::tempLockInactivity, &Settings::LockInactivity},
+    {&W::tempBluetoothSolution, &Settings::BluetoothAccess},  // named apart
+    {&W::tempScheduleLock, &Settings::ScheduleLock},
+    {&W::tempScheduleUnLock, &Settings::ScheduleUnLock},
+    {&W::tempSLockHour, &Settings::SLockHour},
+    {&W::tempSLockMin, &Settings::SLockMin},
+    {&W::tempSUnLockHour, &Settings::SUnLockHour},
+    {&W::tempSUnLockMin, &Settings::SUnLockMin},
+    {&W::tempLogonSecurity, &Settings::LogonSecurity},
+    {&W::tempLogonAttempts, &Settings::LogonAttempts},
+    {&W::tempDefaultLogoff, &Settings::DefaultLogoff},
+    {&W::tempPasswordAccess, &Settings::Access},  // named apart
+    {&W::tempOptimize, &Settings::Optimize},
+    {&W::tempBackground, &Settings::Background},
+    {&W::tempHideProcess, &Settings::Inquiry},  // named apart: the record's name
+    {&W::tempTurnOffMonitor, &Settings::TurnOffMonitor},
+    {&W::tempPlaySound, &Settings::PlaySound},
+};
+
 // The controls a policy may set, with their setting and the line of their page.
 struct PolicyControl {
     C control;
@@ -72,28 +103,8 @@ void SettingsDialogModel::activate(std::size_t phoneCount, bool radioFound) {
 void SettingsDialogModel::loadWorkingCopy() {
     const Settings& s = currentSettings_;
     SettingsWorkingCopy& w = working;
-    w.tempOperationMode = s.OperationMode;
-    w.tempLockTimePhone = s.LockTimePhone;
-    w.tempUnlockTimePhone = s.UnlockTimePhone;
-    w.tempLockInactivityPhone = s.LockInactivityPhone;
-    w.tempLockInactivity = s.LockInactivity;
-    w.tempBluetoothSolution = s.BluetoothAccess;
-    w.tempScheduleLock = s.ScheduleLock;
-    w.tempScheduleUnLock = s.ScheduleUnLock;
-    w.tempSLockHour = s.SLockHour;
-    w.tempSLockMin = s.SLockMin;
-    w.tempSUnLockHour = s.SUnLockHour;
-    w.tempSUnLockMin = s.SUnLockMin;
-    w.tempLogonSecurity = s.LogonSecurity;
-    w.tempLogonAttempts = s.LogonAttempts;
-    w.tempDefaultLogoff = s.DefaultLogoff;
-    w.tempPasswordAccess = s.Access;
-    w.tempOptimize = s.Optimize;
-    w.tempBackground = s.Background;
+    for (const CopiedNumber& n : kCopiedNumbers) w.*n.copy = s.*n.setting;
     w.tempBackgroundPath = s.BackgroundPath;
-    w.tempHideProcess = s.Inquiry;
-    w.tempTurnOffMonitor = s.TurnOffMonitor;
-    w.tempPlaySound = s.PlaySound;
     // tempSoundPath follows with its box, once the check boxes are set.
 }
 
@@ -329,27 +340,7 @@ ApplyOutcome SettingsDialogModel::applySettings(const DataFolder& folder) {
     }
 
     Settings& s = currentSettings_;
-    s.OperationMode = w.tempOperationMode;
-    s.LockTimePhone = w.tempLockTimePhone;
-    s.UnlockTimePhone = w.tempUnlockTimePhone;
-    s.LockInactivityPhone = w.tempLockInactivityPhone;
-    s.LockInactivity = w.tempLockInactivity;
-    s.BluetoothAccess = w.tempBluetoothSolution;
-    s.ScheduleLock = w.tempScheduleLock;
-    s.ScheduleUnLock = w.tempScheduleUnLock;
-    s.SLockHour = w.tempSLockHour;
-    s.SLockMin = w.tempSLockMin;
-    s.SUnLockHour = w.tempSUnLockHour;
-    s.SUnLockMin = w.tempSUnLockMin;
-    s.LogonSecurity = w.tempLogonSecurity;
-    s.LogonAttempts = w.tempLogonAttempts;
-    s.DefaultLogoff = w.tempDefaultLogoff;
-    s.Access = w.tempPasswordAccess;
-    s.Optimize = w.tempOptimize;
-    s.Background = w.tempBackground;
-    s.Inquiry = w.tempHideProcess;
-    s.TurnOffMonitor = w.tempTurnOffMonitor;
-    s.PlaySound = w.tempPlaySound;
+    for (const CopiedNumber& n : kCopiedNumbers) s.*n.setting = w.*n.copy;
     s.BackgroundPath = view_.text(C::txtPath);
     s.SoundPath = view_.text(C::txtSoundPath);
     s.ActionLock = view_.text(C::txtLock);

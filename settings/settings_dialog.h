@@ -27,9 +27,9 @@ enum class SettingsControl : int {
     // Find Phone
     lbBluetoothStack = 1010,
     fraSelectedPhones,
-    Label28,
-    Label29,
-    Label30,
+    Label28,  // the request to choose phones
+    Label29,  // "Phones:"
+    Label30,  // how many phones are chosen ("No phone", "1 phone", ...)
     cmdSearch,
     imgPhones,
     // Phone Settings
@@ -41,7 +41,7 @@ enum class SettingsControl : int {
     // Lock Screen
     opBack1 = 1030,
     opBack2,
-    opBack4,
+    opBack4,  // the user's own picture (any Background but 0 and 1); the number is the first form's
     txtPath,
     cmdGetImage,
     chMonitor,
@@ -71,8 +71,8 @@ enum class SettingsControl : int {
     cmdResetLog = 1080,
     cmdLog,
     cmdHelp,
-    Command3,
-    Command2,
+    Command3,  // "More Bluetooth products"
+    Command2,  // "Forum"
     // The line that tells of settings set by policy, on the pages that have them.
     lblPolicyPhone = 1090,
     lblPolicySecurity,

@@ -35,7 +35,7 @@ struct SettingsRecord {
     std::int32_t Access = 0;               // 64
     std::int32_t Active = 0;               // 68
     std::int32_t Background = 0;           // 72
-    std::int32_t Inquiry = 0;              // 76
+    std::int32_t Inquiry = 0;              // 76: "hide process"; the name is the file's
     std::int16_t FirstRun = 0;             // 80
     std::int32_t TurnOffMonitor = 0;       // 82
     std::int32_t PlaySound = 0;            // 86

@@ -50,6 +50,7 @@
 
 namespace fernshade::win32 {
 
+// Timer1: the engine's tick.
 enum class TimerId : UINT_PTR { Timer1 = 1 };
 
 class FrmMain : public Window {

@@ -255,7 +255,7 @@ void CoverWindow::setLastAttempt(const std::string& text) { prompt_.setLastAttem
 
 void CoverWindow::showCursor(bool show) { ShowCursor(show ? TRUE : FALSE); }
 
-void CoverWindow::setTimer1Interval(unsigned milliseconds) {
+void CoverWindow::setTickInterval(unsigned milliseconds) {
     if (callbacks_.tickInterval) callbacks_.tickInterval(milliseconds);
 }
 

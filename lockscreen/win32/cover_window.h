@@ -68,7 +68,7 @@ public:
     void setLastAttempt(const std::string& text) override;
     void showCursor(bool show) override;
     // The tick is frmMain's: handed on to it.
-    void setTimer1Interval(unsigned milliseconds) override;
+    void setTickInterval(unsigned milliseconds) override;
     bool showCover() override;
     void hideCover() override;
     void stopPromptTimer() override;

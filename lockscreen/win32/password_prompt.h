@@ -17,8 +17,9 @@
 
 namespace fernshade::win32 {
 
-// The timers on the cover's handle. CheckWait: the wait before a password is
-// checked after a run of wrong ones.
+// The timers on the cover's handle. Timer2: the prompt's 15 seconds on the
+// screen. CheckWait: the wait before a password is checked after a run of
+// wrong ones.
 enum class CoverTimer : UINT_PTR { Timer2 = 2, CheckWait = 3 };
 
 inline void deleteFont(HFONT font) { DeleteObject(font); }

@@ -49,7 +49,7 @@ public:
     void loadLockBackground() override { record("background"); }
     void setLastAttempt(const std::string& text) override { record("lastAttempt '" + text + "'"); }
     void showCursor(bool show) override { record(show ? "cursor on" : "cursor off"); }
-    void setTimer1Interval(unsigned ms) override { record("timer1 " + std::to_string(ms)); }
+    void setTickInterval(unsigned ms) override { record("timer1 " + std::to_string(ms)); }
     bool showCover() override {
         record("showCover");
         return coverComes;

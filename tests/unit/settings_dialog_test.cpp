@@ -371,6 +371,49 @@ TEST_F(SettingsDialog, EditsChangeTheWorkingCopyAndEnableApply) {
     }
 }
 
+// Each control's edit reaches its own setting through OK, and no other: the
+// working copy's names differ from the settings' in three places.
+TEST_F(SettingsDialog, EachEditLandsInItsOwnSettingAndNoOther) {
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        std::int32_t Settings::*setting;
+        std::int32_t value;
+    };
+    const Case cases[] = {
+        {"lock slider", [&] { model.sliderChanged(C::slLock, 3); }, &Settings::LockTimePhone, 3},
+        {"unlock slider", [&] { model.sliderChanged(C::slUnlock, 9); }, &Settings::UnlockTimePhone, 9},
+        {"inactivity with phone", [&] { model.listChanged(C::cmbInactivityPhone, "11"); },
+         &Settings::LockInactivityPhone, 11},
+        {"inactivity", [&] { model.listChanged(C::cmbInactivity, "13"); }, &Settings::LockInactivity, 13},
+        {"lock schedule", [&] { model.checkBoxClicked(C::chLockSchedule, 1); }, &Settings::ScheduleLock, 1},
+        {"unlock schedule", [&] { model.checkBoxClicked(C::cbUnLockSchedule, 1); }, &Settings::ScheduleUnLock, 1},
+        {"lock hour", [&] { model.listChanged(C::cmbSLStarth, " 5"); }, &Settings::SLockHour, 5},
+        {"lock minute", [&] { model.listChanged(C::cmbSLStarthmin, " 17"); }, &Settings::SLockMin, 17},
+        {"unlock hour", [&] { model.listChanged(C::cmbSUStarth, " 19"); }, &Settings::SUnLockHour, 19},
+        {"unlock minute", [&] { model.listChanged(C::cmbSUStarthmin, " 41"); }, &Settings::SUnLockMin, 41},
+        {"logon security", [&] { model.checkBoxClicked(C::chLogonSecurity, 0); }, &Settings::LogonSecurity, 0},
+        {"attempts", [&] { model.listChanged(C::cmbLogonSecurity, " 8"); }, &Settings::LogonAttempts, 8},
+        {"Windows' lock", [&] { model.checkBoxClicked(C::chDefaultLogoff, 0); }, &Settings::DefaultLogoff, 0},
+        {"access password", [&] { model.checkBoxClicked(C::chPasswordAccess, 0); }, &Settings::Access, 0},
+        {"optimize", [&] { model.checkBoxClicked(C::chOptimize, 0); }, &Settings::Optimize, 0},
+        {"black background", [&] { model.optionClicked(C::opBack2); }, &Settings::Background, 1},
+        {"hide process", [&] { model.checkBoxClicked(C::chHide, 0); }, &Settings::Inquiry, 0},
+        {"monitor", [&] { model.checkBoxClicked(C::chMonitor, 0); }, &Settings::TurnOffMonitor, 0},
+        {"sound", [&] { model.checkBoxClicked(C::chSound, 1); }, &Settings::PlaySound, 1},
+    };
+    for (const Case& c : cases) {
+        current = storedSettings();
+        Settings expected = current;
+        expected.*c.setting = c.value;
+        model.activate(1, true);
+        c.edit();
+        ASSERT_TRUE(model.applySettings(folder_).saved()) << c.name;
+        EXPECT_EQ(recordToWrite(current), recordToWrite(expected)) << c.name;
+        EXPECT_EQ(storedRecord(), recordToWrite(expected)) << c.name;
+    }
+}
+
 TEST_F(SettingsDialog, SoundAndPictureControlsFollowTheirSwitches) {
     model.activate(0, true);
     model.checkBoxClicked(C::chSound, 1);

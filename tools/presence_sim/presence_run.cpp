@@ -90,7 +90,7 @@ public:
     void loadLockBackground() override {}
     void setLastAttempt(const std::string&) override {}
     void showCursor(bool) override {}
-    void setTimer1Interval(unsigned milliseconds) override { timerInterval_ = std::chrono::milliseconds(milliseconds); }
+    void setTickInterval(unsigned milliseconds) override { timerInterval_ = std::chrono::milliseconds(milliseconds); }
     bool showCover() override {
         coverUp_ = true;
         log_.coverShown.push_back(now_);
