@@ -160,6 +160,7 @@ void FrmMain::startBluetooth() {
     wclProximitySender_ = std::make_unique<wcl::ProximitySender>(*parts_.radio, *dispatcher_);
     polling_ = std::make_unique<PresencePolling>(*wclProximitySender_, *wclBluetoothDiscovery_, *wclHost_,
                                                  chosenPhones_, bluetoothMessages_);
+    presence_.setPageHistory(&presenceHistory_);
     presence_.bind(*polling_, *wclProximitySender_);
     wclHost_->open();
     inquiryServices_ = std::make_unique<PollingInquiry>(*polling_);

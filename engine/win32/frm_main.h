@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bluetooth/phone_presence.h"
+#include "bluetooth/presence_history.h"
 #include "bluetooth/presence_polling.h"
 #include "bluetooth/wcl.h"
 #include "bluetooth/win32/bluetooth_messages.h"
@@ -123,6 +124,7 @@ private:
     SessionActions sessionActions_{*parts_.session, lockRestore_.get()};
     AccessPrompt accessPrompt_;
     ActiveSettingStore activeSetting_;
+    PresenceHistory presenceHistory_;  // before presence_: the sender's pages go to it
     PhonePresence presence_;
     FavoritesMessages favoritesMessages_{tray_};
     FirstRunActions firstRun_{registry_, hooks_, passwordStore_.store()};
