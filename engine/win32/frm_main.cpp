@@ -222,6 +222,12 @@ void FrmMain::onTrayNotify(LPARAM event) {
     const UINT action = static_cast<UINT>(event);
     if ((action == WM_LBUTTONDBLCLK || action == WM_RBUTTONUP) && trayCommandsRefused()) return;
     switch (action) {
+    case WM_MOUSEMOVE:
+        // Written when the pointer rests on the icon, not every second: a tip
+        // nobody reads costs nothing.
+        tray_.setTip(presenceTip(engine_.protectionState, presenceHistory_, colFavorites_,
+                                 std::chrono::steady_clock::now()));
+        break;
     case WM_LBUTTONDBLCLK:
         if (currentSettings.Active == 1 && !engine_.dialogOpen) lockCommand();
         break;

@@ -13,6 +13,7 @@
 #include "bluetooth/phone_presence.h"
 #include "bluetooth/presence_history.h"
 #include "bluetooth/presence_polling.h"
+#include "bluetooth/presence_tip.h"
 #include "bluetooth/wcl.h"
 #include "bluetooth/win32/bluetooth_messages.h"
 #include "bluetooth/win32/window_dispatcher.h"
