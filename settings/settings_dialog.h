@@ -31,6 +31,9 @@ enum class SettingsControl : int {
     Label30,
     cmdSearch,
     imgPhones,
+    fraPhoneStatus,
+    lblPhoneStatus,
+    cmdPhoneStatus,
     // Phone Settings
     slLock = 1020,
     slUnlock,

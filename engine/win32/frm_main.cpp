@@ -68,7 +68,12 @@ FrmMain::FrmMain(ProgramParts parts)
                     [this] { log_.clearLog(); },
                     [this] { log_.openLog(shellOpen_); },
                     [this] { settingActiveFalse(); },
-                    [this] { showPhoneSearch(frmSettings_ ? frmSettings_->hwnd() : hwnd()); }} {
+                    [this] { showPhoneSearch(frmSettings_ ? frmSettings_->hwnd() : hwnd()); },
+                    [this] { phoneStatus_.show(frmSettings_ ? frmSettings_->hwnd() : hwnd()); }},
+      phoneStatus_([this] {
+          return phoneStatus(presenceHistory_, colFavorites_, currentSettings.LockTimePhone,
+                             std::chrono::steady_clock::now());
+      }) {
     attempts_.bind(engine_);
     sequences_.bind(engine_);
     // Initialize event: the extended common controls; a failure changes nothing.
@@ -252,6 +257,7 @@ void FrmMain::onMenuCommand(MenuCommand command) {
     case MenuCommand::Inactivate: inactivateCommand(); break;
     case MenuCommand::Activate: activateCommand(); break;
     case MenuCommand::Lock: lockCommand(); break;
+    case MenuCommand::PhoneStatus: phoneStatusCommand(); break;
     }
 }
 
@@ -307,6 +313,12 @@ void FrmMain::settingsCommand() {
     }
     if (presence_.hasChosenPhones() && state == ProtectionState::ACTIVE) tray_.changeIcon(true);
     presence_.startPhoneSearch();
+}
+
+// Protection goes on while the window is open: it is there to watch it.
+void FrmMain::phoneStatusCommand() {
+    if (guardedByAccessPassword()) return;
+    phoneStatus_.show(hwnd());
 }
 
 void FrmMain::settingActiveFalse() { engine_.dialogOpen = false; }

@@ -22,6 +22,7 @@
 #include "engine/program_state.h"
 #include "engine/protection_engine.h"
 #include "engine/win32/hook_friendly_check.h"
+#include "engine/win32/phone_status_window.h"
 #include "engine/win32/program_parts.h"
 #include "engine/win32/session_actions.h"
 #include "engine/win32/tray_menu.h"
@@ -85,6 +86,7 @@ private:
 
     void exitCommand();
     void settingsCommand();
+    void phoneStatusCommand();
     void inactivateCommand();
     void activateCommand();
     void lockCommand();
@@ -154,6 +156,8 @@ private:
     WindowsShellOpen shellOpen_;
     ProgramState programState_;
     std::unique_ptr<FrmSettings> frmSettings_;
+    // No window, no timer until opened.
+    PhoneStatusWindow phoneStatus_;
 };
 
 }  // namespace fernshade::win32

@@ -11,7 +11,7 @@
 
 namespace fernshade::win32 {
 
-enum class MenuCommand : UINT { Exit = 1001, Settings, Inactivate, Activate, Lock };
+enum class MenuCommand : UINT { Exit = 1001, Settings, Inactivate, Activate, Lock, PhoneStatus };
 
 class TrayMenu final : public TrayPort, public TrayMarksPort {
 public:

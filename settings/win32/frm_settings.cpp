@@ -135,6 +135,12 @@ void FrmSettings::onCreate() {
         label(phones, "Phones:", kLabelLeft, 840, id(C::Label29));
         block(phones, "No phone", {1560, 840, 1455, 255}, id(C::Label30));
         addButton("Add and Remove Phones", within(phones, {3120, 900, 2175, 375}), id(C::cmdSearch));
+
+        const TwipRect status = frameAt(3255, 855);
+        addFrame("Phone status", status, id(C::fraPhoneStatus));
+        block(status, "What the program hears from each chosen phone", {kLabelLeft, 300, 2160, 435},
+              id(C::lblPhoneStatus));
+        addButton("Phone status...", within(status, {3120, 300, 2175, 375}), id(C::cmdPhoneStatus));
     }
 
     // Page 1, "Phone Settings".
@@ -364,6 +370,9 @@ void FrmSettings::onCommand(int controlId, int notification) {
     case C::cmdCancel: cmdCancel(); break;
     case C::cmdApply: cmdApply(); break;
     case C::cmdSearch: cmdSearch(); break;
+    case C::cmdPhoneStatus:
+        if (state_.showPhoneStatus) state_.showPhoneStatus();
+        break;
     case C::cmdGetImage: browse(c, kImageFilter); break;
     case C::cmdGetSound: browse(c, kSoundFilter); break;
     case C::cmdSetPassword: cmdSetPassword(); break;
