@@ -57,10 +57,17 @@ std::string presenceTip(ProtectionState state, const PresenceHistory& history, c
     auto since = [&](PresenceInstant at) {
         return elapsedText(std::chrono::duration_cast<std::chrono::milliseconds>(now - at));
     };
-    if (!chosen) return head + " - no phone chosen";
+    // The news in its full words, or in fewer where those do not fit beside
+    // the state, cut at the end if even those do not.
+    auto fit = [&](const std::string& full, const std::string& brief) {
+        if (head.size() + 3 + full.size() <= kTipLength) return head + " - " + full;
+        return (head + " - " + brief).substr(0, kTipLength);
+    };
+    if (!chosen) return fit("no phone chosen", "no phone chosen");
     if (!freshestNear) {
-        if (!anyAt) return head + " - no chosen phone heard yet";
-        return head + " - no chosen phone near (" + since(*anyAt) + ")";
+        if (!anyAt) return fit("no chosen phone heard yet", "no phone heard yet");
+        const std::string ago = "(" + since(*anyAt) + ")";
+        return fit("no chosen phone near " + ago, "no phone near " + ago);
     }
     const std::string tail = " seen " + since(*nearAt) + " ago";
     std::string name = phoneName(*freshestNear);

@@ -15,8 +15,9 @@ namespace fernshade {
 inline constexpr std::size_t kTipLength = 63;
 
 // "Bluetooth PC Fernshade! - protecting - Test phone seen 2 s ago", "... -
-// no chosen phone near (12 s)", "... - protection off"; never longer than
-// kTipLength: a long phone name is shortened, the state never.
+// locked - no chosen phone near (12 s)", "... - protection off"; never longer
+// than kTipLength: a long phone name is shortened, and the news said in fewer
+// words ("no phone near (12 s)"), the state never.
 std::string presenceTip(ProtectionState state, const PresenceHistory& history, const FavoriteCollection& phones,
                         PresenceInstant now);
 

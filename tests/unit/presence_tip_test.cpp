@@ -38,7 +38,9 @@ TEST_F(PresenceTipTest, SaysTheStateAndTheFreshestNews) {
     EXPECT_EQ(tip(ProtectionState::ACTIVE, 0s), "Bluetooth PC Fernshade! - protecting - no phone chosen");
     choose(kPhone, "Test phone");
     choose(kOther, "Tablet");
-    EXPECT_EQ(tip(ProtectionState::ACTIVE, 0s), "Bluetooth PC Fernshade! - protecting - no chosen phone heard yet");
+    // "no chosen phone heard yet" would make 64 characters beside "protecting".
+    EXPECT_EQ(tip(ProtectionState::ACTIVE, 0s), "Bluetooth PC Fernshade! - protecting - no phone heard yet");
+    EXPECT_EQ(tip(ProtectionState::LOCKED, 0s), "Bluetooth PC Fernshade! - locked - no chosen phone heard yet");
 
     history.recordPage(kPhone, true, 500ms, kStart + 1s);
     history.recordPage(kOther, true, 500ms, kStart + 2s);
@@ -56,7 +58,8 @@ TEST_F(PresenceTipTest, SaysTheStateAndTheFreshestNews) {
     for (const Case& c : cases) EXPECT_EQ(tip(c.state, c.now), c.tip);
 
     history.recordPage(kPhone, false, 5120ms, kStart + 10s);
-    EXPECT_EQ(tip(ProtectionState::ACTIVE, 14s), "Bluetooth PC Fernshade! - protecting - no chosen phone near (12 s)");
+    EXPECT_EQ(tip(ProtectionState::ACTIVE, 14s), "Bluetooth PC Fernshade! - protecting - no phone near (12 s)");
+    EXPECT_EQ(tip(ProtectionState::LOCKED, 14s), "Bluetooth PC Fernshade! - locked - no chosen phone near (12 s)");
     EXPECT_EQ(tip(ProtectionState::LOCKED, 302s), "Bluetooth PC Fernshade! - locked - no chosen phone near (5 min)");
 }
 
@@ -70,6 +73,21 @@ TEST_F(PresenceTipTest, ALongNameIsShortenedAndTheStateKept) {
         EXPECT_NE(text.find("... seen 119 min ago"), std::string::npos) << text;
     }
     EXPECT_EQ(tip(ProtectionState::ACTIVE, 2s), "Bluetooth PC Fernshade! - protecting - The phon... seen 2 s ago");
+}
+
+TEST_F(PresenceTipTest, NoTipIsLongerThanTheRecordHolds) {
+    choose(kPhone, "Test phone");
+    history.recordPage(kPhone, true, 500ms, kStart);
+    history.recordPage(kPhone, false, 5120ms, kStart + 1s);
+    for (const ProtectionState state : {ProtectionState::INACTIVE, ProtectionState::ACTIVE, ProtectionState::LOCKED,
+                                        ProtectionState::ACTIVE_MANUALLY}) {
+        for (const auto now : {2s, 7199s, 360000s}) {
+            const std::string text = tip(state, now);
+            EXPECT_LE(text.size(), kTipLength) << text;
+            EXPECT_EQ(text.rfind("Bluetooth PC Fernshade! - ", 0), 0u) << text;
+        }
+    }
+    EXPECT_EQ(tip(ProtectionState::ACTIVE_MANUALLY, 7199s), "Bluetooth PC Fernshade! - on, unlocked - no phone near (119 min");
 }
 
 TEST(ElapsedText, WholeUnitsRoundedDown) {
