@@ -167,7 +167,8 @@ TEST(PhoneStatusWindow, ShowsTheRowsAndTheSentenceAndFollowsTheWorldLive) {
     EXPECT_TRUE(IsWindowEnabled(owner()));
 }
 
-TEST(PhoneStatusWindow, WithoutPhonesOrPagesItSaysSoInPlainWords) {
+// Also run at 120, 144 and 192 dpi (tests/win32/at_dpi.sh), as every EveryWordFits test is.
+TEST(PhoneStatusWindow, EveryWordFitsWithoutPhonesOrPages) {
     struct Case {
         bool phones;
         std::string sentence;
