@@ -44,6 +44,12 @@ std::string lockCause(const PresenceHistory& history, const FavoriteCollection& 
            (missed == 1 ? " missed page" : " missed pages");
 }
 
+void PresenceLog::setFolder(const fs::path& folder) {
+    std::lock_guard lock(mutex_);
+    file_ = folder / "Presence.log";
+    older_ = folder / "Presence.old.log";
+}
+
 void PresenceLog::recordPage(const std::string& address, bool answered, std::chrono::milliseconds took,
                              PresenceInstant endedAt) {
     history_.recordPage(address, answered, took, endedAt);
@@ -61,6 +67,7 @@ void PresenceLog::write(const std::string& text) {
     const LocalTimestamp stamp = clock_.now();
     const std::string line = stamp.date + " " + stamp.time + "  " + text + "\r\n";
     std::lock_guard lock(mutex_);
+    if (file_.empty()) return;
     std::error_code error;
     const std::uintmax_t size = fs::file_size(file_, error);
     if (!error && size + line.size() > kMaxBytes) {

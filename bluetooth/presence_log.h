@@ -30,9 +30,11 @@ class PresenceLog final : public PageHistoryPort {
 public:
     static constexpr std::uintmax_t kMaxBytes = 1024 * 1024;
 
+    PresenceLog(PresenceHistory& history, LocalTimeText& clock) : history_(history), clock_(clock) {}
+
     // Presence.log and Presence.old.log in `folder`, beside the security log.
-    PresenceLog(PresenceHistory& history, const fs::path& folder, LocalTimeText& clock)
-        : history_(history), file_(folder / "Presence.log"), older_(folder / "Presence.old.log"), clock_(clock) {}
+    // Until it is given, nothing is written.
+    void setFolder(const fs::path& folder);
 
     // Whether lines are written; any thread may page meanwhile.
     void keep(bool on) { keeping_ = on; }
@@ -45,18 +47,16 @@ public:
     // At every tick, on the UI thread: a change into LOCKED is written with its cause.
     void noteState(ProtectionState state, const FavoriteCollection& phones, PresenceInstant now);
 
-    const fs::path& file() const { return file_; }
-    const fs::path& olderFile() const { return older_; }
 
 private:
     void write(const std::string& text);
 
     PresenceHistory& history_;
-    const fs::path file_;
-    const fs::path older_;
+    fs::path file_;
+    fs::path older_;
     LocalTimeText& clock_;
     std::atomic<bool> keeping_{false};
-    std::mutex mutex_;  // one line at a time, whichever thread ends a page
+    std::mutex mutex_;  // one line at a time, whichever thread ends a page; the paths
     ProtectionState lastState_ = ProtectionState::INACTIVE;
 };
 

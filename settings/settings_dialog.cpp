@@ -78,6 +78,7 @@ void SettingsDialogModel::loadWorkingCopy() {
     w.tempHideProcess = s.Inquiry;
     w.tempTurnOffMonitor = s.TurnOffMonitor;
     w.tempPlaySound = s.PlaySound;
+    w.tempKeepPresenceLog = s.KeepPresenceLog;
     // tempSoundPath follows with its box, once the check boxes are set.
 }
 
@@ -99,6 +100,7 @@ void SettingsDialogModel::fillControls(std::size_t phoneCount) {
     showBackgroundChoice();
     setCheck(C::chMonitor, s.TurnOffMonitor);
     setCheck(C::chSound, s.PlaySound);
+    setCheck(C::chPresenceLog, s.KeepPresenceLog);
     showActionTexts();
     skipActivate = 0;
     view_.setEnabled(C::cmdApply, false);
@@ -139,6 +141,7 @@ void SettingsDialogModel::recover(std::size_t phoneCount, bool radioFound) {
     tryStep([&] { showBackgroundChoice(); });
     tryStep([&] { setCheck(C::chMonitor, s.TurnOffMonitor); });
     tryStep([&] { setCheck(C::chSound, s.PlaySound); });
+    tryStep([&] { setCheck(C::chPresenceLog, s.KeepPresenceLog); });
     // The boxes whose text OK stores as it stands: left as they were, they
     // would put an empty sound, lock and unlock command over the stored ones.
     showActionTexts();
@@ -220,6 +223,7 @@ std::int32_t* SettingsDialogModel::checkMember(SettingsControl checkBox) {
     case C::chDefaultLogoff: return &working.tempDefaultLogoff;
     case C::chPasswordAccess: return &working.tempPasswordAccess;
     case C::chHide: return &working.tempHideProcess;
+    case C::chPresenceLog: return &working.tempKeepPresenceLog;
     default: return nullptr;
     }
 }
@@ -320,11 +324,13 @@ ApplyOutcome SettingsDialogModel::applySettings(const DataFolder& folder) {
     s.Inquiry = w.tempHideProcess;
     s.TurnOffMonitor = w.tempTurnOffMonitor;
     s.PlaySound = w.tempPlaySound;
+    s.KeepPresenceLog = w.tempKeepPresenceLog;
     s.BackgroundPath = view_.text(C::txtPath);
     s.SoundPath = view_.text(C::txtSoundPath);
     s.ActionLock = view_.text(C::txtLock);
     s.ActionUnlock = view_.text(C::txtUnlock);
 
+    const std::string keepPresenceLog = s.KeepPresenceLog == 1 ? "1" : "0";
     ApplyOutcome outcome;
     if (!writeSettingsRecord(folder.settingsPath(), s)) outcome.unwritten.push_back(folder.settingsPath());
     const std::pair<SideFile, const std::string*> sideFiles[] = {
@@ -332,6 +338,7 @@ ApplyOutcome SettingsDialogModel::applySettings(const DataFolder& folder) {
         {SideFile::Sound, &w.tempSoundPath},
         {SideFile::ActionLock, &s.ActionLock},
         {SideFile::ActionUnlock, &s.ActionUnlock},
+        {SideFile::PresenceLog, &keepPresenceLog},
     };
     for (const auto& [file, text] : sideFiles) {
         if (!writeSideFile(folder, file, *text)) outcome.unwritten.push_back(folder.sideFilePath(file));

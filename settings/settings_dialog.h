@@ -34,6 +34,7 @@ enum class SettingsControl : int {
     fraPhoneStatus,
     lblPhoneStatus,
     cmdPhoneStatus,
+    chPresenceLog,
     // Phone Settings
     slLock = 1020,
     slUnlock,
@@ -124,6 +125,7 @@ struct SettingsWorkingCopy {
     std::int32_t tempTurnOffMonitor = 0;
     std::int32_t tempPlaySound = 0;
     std::string tempSoundPath;
+    std::int32_t tempKeepPresenceLog = 0;
     friend bool operator==(const SettingsWorkingCopy&, const SettingsWorkingCopy&) = default;
 };
 

@@ -112,6 +112,7 @@ void FrmMain::load() {
     std::error_code folderError;
     fs::create_directories(dataFolder_.docFolder(), folderError);
     log_.setPath(dataFolder_.logPath());
+    presenceLog_.setFolder(dataFolder_.docFolder());
     log_.setEventReport(&eventLog_);
     log_.writeLog("FERNSHADE! STARTED");  // 4
     cover_.placePasswordPrompt();  // 5
@@ -165,7 +166,7 @@ void FrmMain::startBluetooth() {
     wclProximitySender_ = std::make_unique<wcl::ProximitySender>(*parts_.radio, *dispatcher_);
     polling_ = std::make_unique<PresencePolling>(*wclProximitySender_, *wclBluetoothDiscovery_, *wclHost_,
                                                  chosenPhones_, bluetoothMessages_);
-    presence_.setPageHistory(&presenceHistory_);
+    presence_.setPageHistory(&presenceLog_);
     presence_.bind(*polling_, *wclProximitySender_);
     wclHost_->open();
     inquiryServices_ = std::make_unique<PollingInquiry>(*polling_);
@@ -190,6 +191,8 @@ LRESULT FrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             // The radio's quiet passes wait for the tick, which then sees the newest.
             if (dispatcher_) dispatcher_->runQueued();
             engine_.tick();
+            presenceLog_.keep(currentSettings.KeepPresenceLog == 1);
+            presenceLog_.noteState(engine_.protectionState, colFavorites_, std::chrono::steady_clock::now());
         }
         return 0;
     case WM_COMMAND:

@@ -12,6 +12,7 @@
 
 #include "bluetooth/phone_presence.h"
 #include "bluetooth/presence_history.h"
+#include "bluetooth/presence_log.h"
 #include "bluetooth/presence_polling.h"
 #include "bluetooth/presence_tip.h"
 #include "bluetooth/wcl.h"
@@ -128,6 +129,7 @@ private:
     AccessPrompt accessPrompt_;
     ActiveSettingStore activeSetting_;
     PresenceHistory presenceHistory_;  // before presence_: the sender's pages go to it
+    PresenceLog presenceLog_{presenceHistory_, clock_};  // in front of the history
     PhonePresence presence_;
     FavoritesMessages favoritesMessages_{tray_};
     FirstRunActions firstRun_{registry_, hooks_, passwordStore_.store()};

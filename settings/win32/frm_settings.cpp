@@ -32,6 +32,9 @@ constexpr char kImageFilter[] = "Images *.jpg *.jpeg *.bmp *.gif *.ico|*.jpg;*.j
 // Only .wav plays; "All files" second, as Windows programs offer it.
 constexpr char kSoundFilter[] = "Sound (*.wav)|*.wav|All files (*.*)|*.*|";
 // The build's own version, the one the file properties and Setup show.
+constexpr char kPresenceLogNotice[] =
+    "Every page of the chosen phones and every lock with its cause go to Presence.log beside the "
+    "security log (at most 1 MB; one older file is kept).";
 constexpr char kAboutVersion[] = "Bluetooth PC Fernshade! version " FERNSHADE_VERSION_TEXT;
 
 enum class Page : int { FindPhone = 0, PhoneSettings, LockScreen, SecuritySettings, Other };
@@ -65,6 +68,7 @@ bool isCheckBox(C c) {
     case C::chOptimize:
     case C::chMonitor:
     case C::chSound:
+    case C::chPresenceLog:
     case C::chLockSchedule:
     case C::cbUnLockSchedule:
     case C::chLogonSecurity:
@@ -281,6 +285,12 @@ void FrmSettings::onCreate() {
     // Page 4, "Other".
     beginPage(static_cast<int>(Page::Other));
     {
+        const TwipRect presence = frameAt(480, 1455);
+        addFrame("Presence log", presence);
+        padlock(presence);
+        addCheckBox(within(presence, {kLabelLeft, 300, 3495, 255}), id(C::chPresenceLog), "Keep a presence log");
+        block(presence, kPresenceLogNotice, {kLabelLeft, 660, 4575, 675});
+
         const TwipRect log = frameAt(2040, 1215);
         addFrame("Log", log);
         padlock(log);

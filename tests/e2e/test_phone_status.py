@@ -1,10 +1,11 @@
 """What the program hears from the chosen phone, as a user sees it: the phone status window from the
 tray menu, and the tray icon's tip under the pointer; both follow the phone on the desk and away."""
 
+import os
 import unittest
 
-from harness import wait_for
-from tray_support import PHONE, PHONE_AWAY, TrayTestCase
+from harness import settings_record, wait_for
+from tray_support import CHOSEN, PHONE, PHONE_AWAY, PHONE_HERE, TrayTestCase
 
 STATUS_TITLE = "Phone status - Bluetooth PC Fernshade!"
 PHONE_TITLE = "%s (%s)" % (PHONE[2], PHONE[0])
@@ -74,6 +75,40 @@ class PhoneStatusTest(TrayTestCase):
         self.assertTrue(self.driver.click("Close", title=STATUS_TITLE), "could not click Close")
         self.assertTrue(self.driver.wait_window_gone(title=STATUS_TITLE), "the window closes")
         self.assertEqual(self.count_log("COMPUTER LOCKED"), 0)
+
+
+    def presence_log(self):
+        try:
+            with open(os.path.join(self.doc_folder, "Presence.log"), "rb") as f:
+                return f.read().decode("latin-1")
+        except FileNotFoundError:
+            return ""
+
+    def test_a_kept_presence_log_has_the_pages_and_the_lock_with_its_cause(self):
+        # "Keep a presence log" on (its side file), the fastest lock (5 s).
+        self.start_program(world=PHONE_HERE, settings=settings_record(Active=1, LockTimePhone=0), favorites=CHOSEN,
+                           side_files={"PresenceLog.log": "1\r\n"})
+        self.wait_main_window()
+        self.wait_tray_icon()
+        wait_for(lambda: "%s  answered after " % PHONE[0] in self.presence_log(), 10, "answered pages in the log")
+        self.set_world(PHONE_AWAY)
+        self.wait_count_log("COMPUTER LOCKED", 1, timeout=20)
+        wait_for(lambda: "COMPUTER LOCKED: " in self.presence_log(), 5, "the lock in the presence log")
+        text = self.presence_log()
+        self.assertIn("%s  missed after " % PHONE[0], text)
+        self.assertRegex(text, r"COMPUTER LOCKED: no chosen phone heard for [\d.]+ s; Anna's phone last answered "
+                               r"[\d.]+ s ago after \d+ missed pages?\r\n")
+        for line in text.splitlines():
+            # The date and time as the security log has them, then the news.
+            self.assertRegex(line, r"^\S+ .+?  (%s  (answered|missed) after [\d.]+ s|COMPUTER LOCKED: .+)$" % PHONE[0])
+        # The security log keeps its own lines only.
+        self.assertNotIn("answered after", self.log_text())
+
+    def test_without_the_box_no_presence_log_is_written(self):
+        self.start_with(Active=1, LockTimePhone=0)
+        self.set_world(PHONE_AWAY)
+        self.wait_count_log("COMPUTER LOCKED", 1, timeout=20)
+        self.assertFalse(os.path.exists(os.path.join(self.doc_folder, "Presence.log")))
 
 
 if __name__ == "__main__":

@@ -38,6 +38,7 @@ protected:
         phones.add(named);
         phones.add(other);
         log.setPhones({kPhone, kOther});
+        log.setFolder(folder.path());
     }
     std::filesystem::path file() const { return folder.path() / "Presence.log"; }
     std::filesystem::path older() const { return folder.path() / "Presence.old.log"; }
@@ -45,7 +46,7 @@ protected:
     TempFolder folder{"presence-log"};
     FixedClock clock;
     PresenceHistory history;
-    PresenceLog log{history, folder.path(), clock};
+    PresenceLog log{history, clock};
     FavoriteCollection phones;
 };
 
@@ -73,6 +74,14 @@ TEST_F(PresenceLogTest, OnItWritesEveryPageAndEachLockWithItsCause) {
               "13.12.2026 23:50:00  00:1A:7D:DA:71:13  missed after 5.1 s\r\n"
               "13.12.2026 23:50:00  COMPUTER LOCKED: no chosen phone heard for 14 s; Test phone last answered "
               "14 s ago after 2 missed pages\r\n");
+}
+
+TEST_F(PresenceLogTest, WithoutAFolderNothingIsWritten) {
+    PresenceLog unplaced(history, clock);
+    unplaced.keep(true);
+    unplaced.recordPage(kPhone, true, 800ms, kStart);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+    EXPECT_EQ(history.figures(kPhone, kStart + 1s)->answeredRecently, 1);
 }
 
 TEST_F(PresenceLogTest, TheCauseOfALockInEachWorld) {
