@@ -31,10 +31,6 @@ enum class SettingsControl : int {
     Label30,
     cmdSearch,
     imgPhones,
-    fraPhoneStatus,
-    lblPhoneStatus,
-    cmdPhoneStatus,
-    chPresenceLog,
     // Phone Settings
     slLock = 1020,
     slUnlock,
@@ -76,6 +72,11 @@ enum class SettingsControl : int {
     cmdHelp,
     Command3,
     Command2,
+    // Added later, numbered apart so that no page's numbers move.
+    fraPhoneStatus = 1090,  // Find Phone
+    lblPhoneStatus,
+    cmdPhoneStatus,
+    chPresenceLog,  // Other
 };
 
 inline constexpr char kInitialStackCaption[] = "Detected Bluetooth solution";
