@@ -49,9 +49,16 @@ void PagingService::pagingLoop() noexcept {
         }
         if (auto address = schedule_.startNextPage(Clock::now())) {
             lock.unlock();
+            const auto began = Clock::now();
             const PageResult result = pageSafely(*address);
             lock.lock();
             const auto now = Clock::now();
+            // A page without a radio says nothing of the phone.
+            if (result != PageResult::RadioGone && sink_) {
+                sink_->pageEnded(wcl::PageReport{*address, result == PageResult::Present,
+                                                 std::chrono::duration_cast<std::chrono::milliseconds>(now - began),
+                                                 now});
+            }
             // A phone that joins or leaves the passes is raised at once: a user
             // who has just come back should not wait for the next regular pass.
             if (schedule_.finishPage(*address, result, now) && sink_) {

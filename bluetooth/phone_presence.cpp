@@ -13,6 +13,7 @@ bool ChosenPhones::isFavoriteAddress(const std::string& address) const {
 void PhonePresence::bind(PresencePolling& polling, wcl::ProximitySender& sender) {
     polling_ = &polling;
     sender_ = &sender;
+    if (history_) sender.setPageListener(this);
     sender.OnDevicesFound = [this, handler = sender.OnDevicesFound](const wcl::DeviceList& devices) {
         awaitingPass_ = false;
         if (handler) handler(devices);
@@ -28,8 +29,14 @@ int PhonePresence::isPhoneNear() {
 
 void PhonePresence::startPhoneSearch() {
     if (!polling_) return;
-    sender_->setTargets(chosenPhoneAddresses(favorites_));
+    std::vector<std::string> phones = chosenPhoneAddresses(favorites_);
+    if (history_) history_->setPhones(phones);
+    sender_->setTargets(std::move(phones));
     if (!polling_->startPhoneSearch() && searchCannotStart_) searchCannotStart_();
+}
+
+void PhonePresence::pageEnded(const wcl::PageReport& page) {
+    history_->recordPage(page.address, page.answered, page.took, page.endedAt);
 }
 
 void PhonePresence::stopPhoneSearch() {

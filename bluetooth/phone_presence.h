@@ -25,7 +25,7 @@ private:
 
 // Made with the program and bound once the Bluetooth layer is up; until then
 // it has no search to start or stop.
-class PhonePresence final : public PresencePort {
+class PhonePresence final : public PresencePort, private wcl::PageListener {
 public:
     // `searchCannotStart` is called when a search cannot be started; it may
     // end the program.
@@ -34,6 +34,9 @@ public:
 
     // Every pass of `sender` after this is news for awaitingPass, whatever it holds.
     void bind(PresencePolling& polling, wcl::ProximitySender& sender);
+    // Where the sender's pages go, from its next start; set before bind. It
+    // must outlive the sender.
+    void setPageHistory(PageHistoryPort* history) { history_ = history; }
 
     int isPhoneNear() override;
     // The sender pages the chosen phones by address, so they are its targets.
@@ -43,7 +46,10 @@ public:
     bool awaitingPass() const override { return awaitingPass_; }
 
 private:
+    void pageEnded(const wcl::PageReport& page) override;
+
     const FavoriteCollection& favorites_;
+    PageHistoryPort* history_ = nullptr;
     std::function<void()> searchCannotStart_;
     PresencePolling* polling_ = nullptr;
     wcl::ProximitySender* sender_ = nullptr;

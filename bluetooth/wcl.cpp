@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "bluetooth/device_address.h"
+
 namespace fernshade::wcl {
 
 namespace {
@@ -78,11 +80,21 @@ std::uint64_t ProximityTargets::version() const {
     return version_;
 }
 
-void RadioBackend::runProximity(const ProximityOptions& options, const ProximityTargets&, PassSink& sink,
+void RadioBackend::runProximity(const ProximityOptions& options, const ProximityTargets& targets, PassSink& sink,
                                 const StopSignal& stop) {
     while (!stop.stopRequested()) {
+        const auto began = std::chrono::steady_clock::now();
         DeviceList devices = runSearchPass(options, stop);
         if (stop.stopRequested()) return;
+        const auto ended = std::chrono::steady_clock::now();
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(ended - began);
+        for (const std::string& target : targets.get()) {
+            const auto target48 = parseDeviceAddress(target);
+            bool answered = false;
+            for (long i = 0; i < devices.count(); ++i)
+                answered = answered || (target48 && parseDeviceAddress(devices.item(i).address) == target48);
+            sink.pageEnded(PageReport{target, answered, took, ended});
+        }
         sink.deliver(SearchPass{std::move(devices), false});
         if (!stop.sleepFor(passInterval(options))) return;
     }
@@ -180,8 +192,18 @@ void ProximitySender::setAbsentRetryPasses(std::uint8_t passes) { options_.absen
 // for a sender that is gone, do nothing when they reach the UI thread.
 class ProximitySender::PostingSink final : public PassSink {
 public:
-    PostingSink(UiDispatcher& ui, const StopSignal& stop, RunGuard<ProximitySender>::Ticket ticket)
-        : ui_(ui), stop_(stop), ticket_(std::move(ticket)) {}
+    PostingSink(UiDispatcher& ui, const StopSignal& stop, RunGuard<ProximitySender>::Ticket ticket,
+                PageListener* pageListener)
+        : ui_(ui), stop_(stop), ticket_(std::move(ticket)), pageListener_(pageListener) {}
+
+    void pageEnded(const PageReport& page) override {
+        if (!pageListener_ || stop_.stopRequested()) return;
+        try {
+            pageListener_->pageEnded(page);
+        } catch (...) {
+            // The history misses one page; the passes go on.
+        }
+    }
 
     void deliver(SearchPass pass) override {
         if (stop_.stopRequested()) return;
@@ -207,6 +229,7 @@ private:
     UiDispatcher& ui_;
     const StopSignal& stop_;
     RunGuard<ProximitySender>::Ticket ticket_;
+    PageListener* pageListener_;
     std::optional<SearchPass> last_;
 };
 
@@ -221,7 +244,7 @@ long ProximitySender::start() {
 
     stop_.reset();
     try {
-        worker_ = std::thread(&ProximitySender::runPasses, this, guard_.newRun(), options_);
+        worker_ = std::thread(&ProximitySender::runPasses, this, guard_.newRun(), options_, pageListener_);
     } catch (...) {
         return kErrorNotStarted;
     }
@@ -238,9 +261,10 @@ void ProximitySender::stop() {
     active_ = false;
 }
 
-void ProximitySender::runPasses(RunGuard<ProximitySender>::Ticket ticket, ProximityOptions options) noexcept {
+void ProximitySender::runPasses(RunGuard<ProximitySender>::Ticket ticket, ProximityOptions options,
+                                PageListener* pageListener) noexcept {
     try {
-        PostingSink sink(ui_, stop_, std::move(ticket));
+        PostingSink sink(ui_, stop_, std::move(ticket), pageListener);
         backend_.runProximity(options, targets_, sink, stop_);
     } catch (...) {
         // A backend that fails ends the passes; the sender reads active until stopped,

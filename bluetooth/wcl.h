@@ -142,11 +142,29 @@ struct SearchPass {
     bool radioGone = false;
 };
 
+// One page of a target, ended: what the presence history is made of.
+struct PageReport {
+    std::string address;  // the target text as given
+    bool answered = false;
+    std::chrono::milliseconds took{0};  // from the page's start to its end
+    std::chrono::steady_clock::time_point endedAt;
+};
+
+// Told of every page a sender's backend ends, on the backend's own threads
+// (not through the UiDispatcher: a page a second must not wake the UI thread).
+class PageListener {
+public:
+    virtual ~PageListener() = default;
+    virtual void pageEnded(const PageReport& page) = 0;
+};
+
 class PassSink {
 public:
     virtual ~PassSink() = default;
     // Any thread; the pass reaches the UI thread later.
     virtual void deliver(SearchPass pass) = 0;
+    // Any thread; a page of a target ended.
+    virtual void pageEnded(const PageReport& page) { (void)page; }
 };
 
 // What a radio backend supplies. enumerateRadios and the two prepare calls run
@@ -178,7 +196,8 @@ public:
     // The sender's whole run, on its worker thread: hands passes to `sink`
     // until `stop` is requested, and returns soon after. The default runs a
     // search pass, delivers it, pauses passInterval, again, from the first
-    // pass at once; it ignores `targets`.
+    // pass at once; it searches for no target in particular, and reports the
+    // pass as one page of each target, answered when the pass holds it.
     virtual void runProximity(const ProximityOptions& options, const ProximityTargets& targets, PassSink& sink,
                               const StopSignal& stop);
 };
@@ -257,6 +276,10 @@ public:
     void setTargets(std::vector<std::string> addresses) { targets_.set(std::move(addresses)); }
     std::vector<std::string> targets() const { return targets_.get(); }
 
+    // Told of each page from the next start() on, on the sender's threads;
+    // must outlive the sender (or be reset before the next start).
+    void setPageListener(PageListener* listener) { pageListener_ = listener; }
+
     bool active() const { return active_; }
     long start();  // 0 = started (also when already active)
     void stop();   // no effect when not active
@@ -270,13 +293,15 @@ public:
 
 private:
     class PostingSink;
-    void runPasses(RunGuard<ProximitySender>::Ticket ticket, ProximityOptions options) noexcept;
+    void runPasses(RunGuard<ProximitySender>::Ticket ticket, ProximityOptions options,
+                   PageListener* pageListener) noexcept;
 
     RadioBackend& backend_;
     UiDispatcher& ui_;
     ProximityOptions options_;
     ProximityTargets targets_;
     bool radioGone_ = false;
+    PageListener* pageListener_ = nullptr;
     Radio firstRadio_;
     Radio secondRadio_;
     RunGuard<ProximitySender> guard_{*this};

@@ -3,6 +3,7 @@
 // and in which order. A port may throw: the state handlers keep their state then.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,6 +23,19 @@ public:
     // True while the pass behind the last answer 1 is consumed and no newer
     // pass has come: a "not near" then means "not asked again yet".
     virtual bool awaitingPass() const { return false; }
+};
+
+// Every page of a chosen phone that the Bluetooth layer ends, for the
+// presence history: the user's own figures behind the lock delay.
+class PageHistoryPort {
+public:
+    virtual ~PageHistoryPort() = default;
+    // The chosen phones, whenever the phones to page are set.
+    virtual void setPhones(const std::vector<std::string>& addresses) = 0;
+    // Any thread. `address` is the phone's address as the program gave it;
+    // `took` is how long the page ran (the answer time when it answered).
+    virtual void recordPage(const std::string& address, bool answered, std::chrono::milliseconds took,
+                            std::chrono::steady_clock::time_point endedAt) = 0;
 };
 
 // The control interface of the input hook library.

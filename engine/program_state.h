@@ -36,6 +36,8 @@ struct ProgramState {
     std::function<void()> settingActiveFalse;
     // Shows the phone search dialog modally over the settings dialog.
     std::function<void()> showPhoneSearch;
+    // Shows the phone status window modally over the settings dialog.
+    std::function<void()> showPhoneStatus;
 };
 
 }  // namespace fernshade

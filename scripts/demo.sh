@@ -5,6 +5,7 @@
 #   scripts/demo.sh             build, then run the program (Ctrl+C ends it)
 #   scripts/demo.sh away        the phone leaves the desk
 #   scripts/demo.sh back        the phone comes back
+#   scripts/demo.sh status      opens the phone status window, as its tray menu item does
 #   scripts/demo.sh screenshot  a picture of the screen the program runs on
 #   scripts/demo.sh log         the program's security log
 #   scripts/demo.sh policy      an administrator's Group Policy, then the settings window
@@ -75,12 +76,18 @@ case "${1:-run}" in
 policy) policy "$([ "${2:-}" = clear ] && echo clear || echo set)"; exit 0 ;;
 away) write_world no; echo "The phone has left. The cover comes up after the lock delay."; exit 0 ;;
 back) write_world yes; echo "The phone is back. The cover goes away."; exit 0 ;;
+status)
+    # Chosen in the tray menu with the end-to-end tests' driver, as a person would.
+    DISPLAY=$(cat "$state/display") WINEPREFIX="$state/wineprefix" WINEDEBUG=-all \
+        timeout 60 wine "$root/build/win32/tests/e2e/bin/e2e_driver.exe" tray menu --pick "&Phone status..." >/dev/null \
+        && echo "The phone status window is open; see it with: scripts/demo.sh screenshot"
+    exit 0 ;;
 screenshot)
     DISPLAY=$(cat "$state/display") import -window root "$state/screen.png"
     echo "$state/screen.png"; exit 0 ;;
 log) cat "$(cat "$state/datafolder")/doc/log.txt"; exit 0 ;;
 run) ;;
-*) sed -n '2,13p' "$0"; exit 2 ;;
+*) sed -n '2,14p' "$0"; exit 2 ;;
 esac
 
 bash "$root/scripts/setup.sh"

@@ -8,7 +8,7 @@
 namespace fernshade {
 
 // The four settings that are free text, one side file each.
-enum class SideFile { Sound, ActionLock, ActionUnlock, Background };
+enum class SideFile { Sound, ActionLock, ActionUnlock, Background, PresenceLog };
 
 class DataFolder {
 public:
@@ -27,6 +27,7 @@ public:
         case SideFile::ActionLock: return "ActionLock.log";
         case SideFile::ActionUnlock: return "ActionUnlock.log";
         case SideFile::Background: return "Background.log";
+        case SideFile::PresenceLog: return "PresenceLog.log";
         }
         return "Sound.log";
     }

@@ -35,6 +35,8 @@ struct Settings {
     std::string ActionLock;
     std::string ActionUnlock;
     std::string BackgroundPath;
+    // "Keep a presence log": a side file ("1" when on), not in the record.
+    std::int32_t KeepPresenceLog = 0;
 };
 
 }  // namespace fernshade

@@ -58,6 +58,7 @@ constexpr CopiedNumber kCopiedNumbers[] = {
     {&W::tempHideProcess, &Settings::Inquiry},  // named apart: the record's name
     {&W::tempTurnOffMonitor, &Settings::TurnOffMonitor},
     {&W::tempPlaySound, &Settings::PlaySound},
+    {&W::tempKeepPresenceLog, &Settings::KeepPresenceLog},
 };
 
 // The controls a policy may set, with their setting and the line of their page.
@@ -126,6 +127,7 @@ void SettingsDialogModel::fillControls(std::size_t phoneCount) {
     showBackgroundChoice();
     setCheck(C::chMonitor, s.TurnOffMonitor);
     setCheck(C::chSound, s.PlaySound);
+    setCheck(C::chPresenceLog, s.KeepPresenceLog);
     showActionTexts();
     showPolicy();
     skipActivate = 0;
@@ -167,6 +169,7 @@ void SettingsDialogModel::recover(std::size_t phoneCount, bool radioFound) {
     tryStep([&] { showBackgroundChoice(); });
     tryStep([&] { setCheck(C::chMonitor, s.TurnOffMonitor); });
     tryStep([&] { setCheck(C::chSound, s.PlaySound); });
+    tryStep([&] { setCheck(C::chPresenceLog, s.KeepPresenceLog); });
     // The boxes whose text OK stores as it stands: left as they were, they
     // would put an empty sound, lock and unlock command over the stored ones.
     showActionTexts();
@@ -261,6 +264,7 @@ std::int32_t* SettingsDialogModel::checkMember(SettingsControl checkBox) {
     case C::chDefaultLogoff: return &working.tempDefaultLogoff;
     case C::chPasswordAccess: return &working.tempPasswordAccess;
     case C::chHide: return &working.tempHideProcess;
+    case C::chPresenceLog: return &working.tempKeepPresenceLog;
     default: return nullptr;
     }
 }
@@ -357,6 +361,7 @@ ApplyOutcome SettingsDialogModel::applySettings(const DataFolder& folder) {
         {SideFile::Sound, &w.tempSoundPath},
         {SideFile::ActionLock, &s.ActionLock},
         {SideFile::ActionUnlock, &s.ActionUnlock},
+        {SideFile::PresenceLog, &keepPresenceLog},
     };
     for (const auto& [file, text] : sideFiles) {
         if (!writeSideFile(folder, file, *text)) outcome.unwritten.push_back(folder.sideFilePath(file));

@@ -73,9 +73,14 @@ enum class SettingsControl : int {
     cmdHelp,
     Command3,  // "More Bluetooth products"
     Command2,  // "Forum"
+    // Added later, numbered apart so that no page's numbers move.
     // The line that tells of settings set by policy, on the pages that have them.
     lblPolicyPhone = 1090,
     lblPolicySecurity,
+    fraPhoneStatus = 1100,  // Find Phone
+    lblPhoneStatus,
+    cmdPhoneStatus,
+    chPresenceLog,  // Other
 };
 
 inline constexpr char kInitialStackCaption[] = "Detected Bluetooth solution";
@@ -125,6 +130,7 @@ struct SettingsWorkingCopy {
     std::int32_t tempTurnOffMonitor = 0;
     std::int32_t tempPlaySound = 0;
     std::string tempSoundPath;
+    std::int32_t tempKeepPresenceLog = 0;
     friend bool operator==(const SettingsWorkingCopy&, const SettingsWorkingCopy&) = default;
 };
 

@@ -33,6 +33,7 @@ SettingsLoadOutcome loadSettings(const DataFolder& folder, SettingsRecord& setti
     runStep([&] { current.ActionLock = readSideFile(folder, SideFile::ActionLock); });
     runStep([&] { current.ActionUnlock = readSideFile(folder, SideFile::ActionUnlock); });
     runStep([&] { current.BackgroundPath = readSideFile(folder, SideFile::Background); });
+    runStep([&] { current.KeepPresenceLog = readSideFile(folder, SideFile::PresenceLog) == "1" ? 1 : 0; });
 
     runStep([&] { ports.favorites.readFavorites(); });
     runStep([&] { ports.password.readPassword(); });

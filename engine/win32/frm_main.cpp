@@ -65,7 +65,12 @@ FrmMain::FrmMain(ProgramParts parts)
                     [this] { log_.clearLog(); },
                     [this] { log_.openLog(shellOpen_); },
                     [this] { settingActiveFalse(); },
-                    [this] { showPhoneSearch(frmSettings_ ? frmSettings_->hwnd() : hwnd()); }} {
+                    [this] { showPhoneSearch(frmSettings_ ? frmSettings_->hwnd() : hwnd()); },
+                    [this] { phoneStatus_.show(frmSettings_ ? frmSettings_->hwnd() : hwnd()); }},
+      phoneStatus_([this] {
+          return phoneStatus(presenceHistory_, colFavorites_, currentSettings.LockTimePhone,
+                             std::chrono::steady_clock::now());
+      }) {
     // Initialize event: the extended common controls; a failure changes nothing.
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_USEREX_CLASSES};
     InitCommonControlsEx(&controls);
@@ -117,6 +122,7 @@ void FrmMain::openDataFolder() {
     std::error_code folderError;
     fs::create_directories(dataFolder_.docFolder(), folderError);
     log_.setPath(dataFolder_.logPath());
+    presenceLog_.setFolder(dataFolder_.docFolder());
     log_.setEventReport(&eventLog_);
     log_.writeLog("FERNSHADE! STARTED");  // 4
     cover_.placePasswordPrompt();  // 5
@@ -177,6 +183,7 @@ void FrmMain::startBluetooth() {
     wclProximitySender_ = std::make_unique<wcl::ProximitySender>(*parts_.radio, *dispatcher_);
     polling_ = std::make_unique<PresencePolling>(*wclProximitySender_, *wclBluetoothDiscovery_, *wclHost_,
                                                  chosenPhones_, bluetoothMessages_);
+    presence_.setPageHistory(&presenceLog_);
     presence_.bind(*polling_, *wclProximitySender_);
     wclHost_->open();
     inquiryServices_ = std::make_unique<PollingInquiry>(*polling_);
@@ -204,6 +211,8 @@ LRESULT FrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (dispatcher_) dispatcher_->runQueued();
             engine_.tick();
             if (policyPending_) readPolicy();
+            presenceLog_.keep(currentSettings.KeepPresenceLog == 1);
+            presenceLog_.noteState(engine_.protectionState, colFavorites_, std::chrono::steady_clock::now());
         }
         return 0;
     case WM_COMMAND:
@@ -247,6 +256,12 @@ void FrmMain::onTrayNotify(LPARAM event) {
     const UINT action = static_cast<UINT>(event);
     if ((action == WM_LBUTTONDBLCLK || action == WM_RBUTTONUP) && trayCommandsRefused()) return;
     switch (action) {
+    case WM_MOUSEMOVE:
+        // Written when the pointer rests on the icon, not every second: a tip
+        // nobody reads costs nothing.
+        tray_.setTip(presenceTip(engine_.protectionState, presenceHistory_, colFavorites_,
+                                 std::chrono::steady_clock::now()));
+        break;
     case WM_LBUTTONDBLCLK:
         if (currentSettings.Active == 1 && !engine_.dialogOpen) lockCommand();
         break;
@@ -271,6 +286,7 @@ void FrmMain::onMenuCommand(MenuCommand command) {
     case MenuCommand::Inactivate: inactivateCommand(); break;
     case MenuCommand::Activate: activateCommand(); break;
     case MenuCommand::Lock: lockCommand(); break;
+    case MenuCommand::PhoneStatus: phoneStatusCommand(); break;
     }
 }
 
@@ -329,6 +345,12 @@ void FrmMain::settingsCommand() {
     frmSettings_->show();
     engine_.settingsClosed();
     presence_.startPhoneSearch();
+}
+
+// Protection goes on while the window is open: it is there to watch it.
+void FrmMain::phoneStatusCommand() {
+    if (guardedByAccessPassword()) return;
+    phoneStatus_.show(hwnd());
 }
 
 void FrmMain::settingActiveFalse() { engine_.dialogClosed(); }

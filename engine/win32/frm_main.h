@@ -11,7 +11,10 @@
 #include <string>
 
 #include "bluetooth/phone_presence.h"
+#include "bluetooth/presence_history.h"
+#include "bluetooth/presence_log.h"
 #include "bluetooth/presence_polling.h"
+#include "bluetooth/presence_tip.h"
 #include "bluetooth/wcl.h"
 #include "bluetooth/win32/bluetooth_messages.h"
 #include "bluetooth/win32/window_dispatcher.h"
@@ -20,6 +23,7 @@
 #include "engine/program_state.h"
 #include "engine/protection_engine.h"
 #include "engine/win32/hook_friendly_check.h"
+#include "engine/win32/phone_status_window.h"
 #include "engine/win32/program_parts.h"
 #include "engine/win32/session_actions.h"
 #include "engine/win32/tray_menu.h"
@@ -93,6 +97,7 @@ private:
 
     void exitCommand();
     void settingsCommand();
+    void phoneStatusCommand();
     void inactivateCommand();
     void activateCommand();
     void lockCommand();
@@ -144,6 +149,8 @@ private:
     SessionActions sessionActions_{*parts_.session, lockRestore_.get()};
     AccessPrompt accessPrompt_;
     ActiveSettingStore activeSetting_;
+    PresenceHistory presenceHistory_;  // before presence_: the sender's pages go to it
+    PresenceLog presenceLog_{presenceHistory_, clock_};  // in front of the history
     PhonePresence presence_;
     FavoritesMessages favoritesMessages_{tray_};
     FirstRunActions firstRun_{registry_, hooks_, passwordStore_.store()};
@@ -172,6 +179,8 @@ private:
     WindowsShellOpen shellOpen_;
     ProgramState programState_;
     std::unique_ptr<FrmSettings> frmSettings_;
+    // No window, no timer until opened.
+    PhoneStatusWindow phoneStatus_;
 };
 
 }  // namespace fernshade::win32

@@ -12,10 +12,23 @@ void TrayIcon::fill(HWND owner, HICON icon) {
     data_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     data_.uCallbackMessage = kCallbackMessage;
     data_.hIcon = icon;
-    // The tip is NUL-terminated and blank-padded to its 64 characters.
-    static constexpr char kTip[] = "Bluetooth PC Fernshade!";
-    std::memset(data_.szTip, ' ', 64);
-    std::memcpy(data_.szTip, kTip, sizeof kTip);
+    writeTip("Bluetooth PC Fernshade!");
+}
+
+// The first form of the record holds 64 characters of tip (the rest of szTip
+// lies beyond its size): NUL-terminated and blank-padded.
+bool TrayIcon::writeTip(std::string_view text) {
+    constexpr std::size_t kTipChars = 64;
+    text = text.substr(0, kTipChars - 1);
+    if (std::string_view(data_.szTip, strnlen(data_.szTip, kTipChars)) == text) return false;
+    std::memset(data_.szTip, ' ', kTipChars);
+    std::memcpy(data_.szTip, text.data(), text.size());
+    data_.szTip[text.size()] = '\0';
+    return true;
+}
+
+void TrayIcon::setTip(std::string_view text) {
+    if (writeTip(text) && added_) Shell_NotifyIconA(NIM_MODIFY, &data_);
 }
 
 void TrayIcon::add() {

@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <string_view>
+
 #include "ui/win32/program_messages.h"
 
 namespace fernshade::win32 {
@@ -18,6 +20,9 @@ public:
     void fill(HWND owner, HICON icon);
     void add();
     void changeIcon(HICON icon);
+    // The tip, cut to the record's 63 characters; the shell is told only of
+    // a text that differs from the one it has.
+    void setTip(std::string_view text);
     void remove();
     // Call for every message: true when it was the shell's restart broadcast.
     bool handleTaskbarCreated(UINT message);
@@ -26,6 +31,8 @@ public:
     const NOTIFYICONDATAA& data() const { return data_; }
 
 private:
+    bool writeTip(std::string_view text);  // false when the tip already says it
+
     NOTIFYICONDATAA data_{};
     bool added_ = false;
     UINT taskbarCreated_ = RegisterWindowMessageA("TaskbarCreated");

@@ -35,6 +35,7 @@ TrayMenu::TrayMenu() {
     AppendMenuA(mPopupSys_, MF_STRING, menuId(TrayItem::Exit), "&Exit");
     AppendMenuA(mPopupSys_, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(mPopupSys_, MF_STRING, menuId(TrayItem::Settings), "&Settings...");
+    AppendMenuA(mPopupSys_, MF_STRING, static_cast<UINT>(MenuCommand::PhoneStatus), "&Phone status...");
     AppendMenuA(mPopupSys_, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(mPopupSys_, MF_STRING | MF_CHECKED, menuId(TrayItem::Inactive), "&Inactivate");
     AppendMenuA(mPopupSys_, MF_STRING | MF_CHECKED, menuId(TrayItem::Active), "&Activate");
@@ -72,6 +73,11 @@ void TrayMenu::showEnabled(TrayItem item) {
     const auto i = static_cast<std::size_t>(item);
     const bool enabled = wanted_[i] && !forbidden_[i];
     EnableMenuItem(mPopupSys_, menuId(item), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+    // The status window is a window of the settings' kind: offered when they are.
+    if (item == TrayItem::Settings) {
+        EnableMenuItem(mPopupSys_, static_cast<UINT>(MenuCommand::PhoneStatus),
+                       MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+    }
 }
 
 void TrayMenu::checkItem(TrayItem item, bool checked) {

@@ -11,7 +11,7 @@
 
 namespace fernshade::win32 {
 
-enum class MenuCommand : UINT { Exit = 1001, Settings, Inactivate, Activate, Lock };
+enum class MenuCommand : UINT { Exit = 1001, Settings, Inactivate, Activate, Lock, PhoneStatus };
 
 class TrayMenu final : public TrayPort, public TrayMarksPort {
 public:
@@ -25,6 +25,7 @@ public:
     // The icon that sends its clicks to `owner`.
     void addIcon(HWND owner);
     void removeIcon() { icon_.remove(); }
+    void setTip(std::string_view text) { icon_.setTip(text); }
     // Call for every message of the owner: true when Explorer restarted.
     bool handleTaskbarCreated(UINT message) { return icon_.handleTaskbarCreated(message); }
     // At the cursor; the chosen command comes to `owner` as WM_COMMAND.

@@ -31,6 +31,9 @@ constexpr std::int32_t kSliderWidth = 3615;
 constexpr char kImageFilter[] = "Images *.jpg *.jpeg *.bmp *.gif *.ico|*.jpg;*.jpeg;*.bmp;*.gif;*.ico|";
 // Only .wav plays; "All files" second, as Windows programs offer it.
 constexpr char kSoundFilter[] = "Sound (*.wav)|*.wav|All files (*.*)|*.*|";
+constexpr char kPresenceLogNotice[] =
+    "Every page of the chosen phones and every lock with its cause go to Presence.log beside the "
+    "security log (at most 1 MB; one older file is kept).";
 // The build's own version, the one the file properties and Setup show.
 constexpr char kAboutVersion[] = "Bluetooth PC Fernshade! version " FERNSHADE_VERSION_TEXT;
 
@@ -56,6 +59,7 @@ constexpr TwipRect padlockIn(const TwipRect& frame) { return within(frame, {120,
 
 constexpr TwipRect kStack = frameAt(480, 1095);
 constexpr TwipRect kPhones = frameAt(1680, 1455);
+constexpr TwipRect kStatus = frameAt(3255, 855);
 constexpr TwipRect kResponse = frameAt(480, 3615);
 constexpr std::int32_t kSliderLeft = 1320;
 constexpr TwipRect kOptimize = frameAt(4200, 1455);
@@ -67,6 +71,7 @@ constexpr TwipRect kSchedule = frameAt(6600, 1335);
 constexpr TwipRect kChange = frameAt(480, 2535);
 constexpr TwipRect kAdvanced = frameAt(3120, 2415);
 constexpr std::int32_t kCheckLeft = 4920;
+constexpr TwipRect kPresence = frameAt(480, 1455);
 constexpr TwipRect kLog = frameAt(2040, 1215);
 constexpr TwipRect kHelp = frameAt(3360, 1095);
 constexpr TwipRect kAbout = frameAt(4560, 1455);
@@ -84,6 +89,10 @@ constexpr LayoutRow kLayout[] = {
     {K::Label, id(C::Label29), "Phones:", within(kPhones, {kLabelLeft, 840}), kFind},
     {K::TextBlock, id(C::Label30), "No phone", within(kPhones, {1560, 840, 1455, 255}), kFind},
     {K::Button, id(C::cmdSearch), "Add and Remove Phones", within(kPhones, {3120, 900, 2175, 375}), kFind},
+    {K::Frame, id(C::fraPhoneStatus), "Phone status", kStatus, kFind},
+    {K::TextBlock, id(C::lblPhoneStatus), "What the program hears from each chosen phone",
+     within(kStatus, {kLabelLeft, 300, 2160, 435}), kFind},
+    {K::Button, id(C::cmdPhoneStatus), "Phone status...", within(kStatus, {3120, 300, 2175, 375}), kFind},
 
     {K::Frame, -1, "Response time", kResponse, kPhone},
     {K::Padlock, -1, "", padlockIn(kResponse), kPhone},
@@ -194,6 +203,11 @@ constexpr LayoutRow kLayout[] = {
     {K::CheckBox, id(C::chHide), "", within(kAdvanced, {kCheckLeft, 2040, 240, 255}), kSecurity, true},
     {K::TextBlock, id(C::lblPolicySecurity), "", within(kAdvanced, {kLabelLeft, 2100, 4575, 255}), kSecurity},
 
+    {K::Frame, -1, "Presence log", kPresence, kOther},
+    {K::Padlock, -1, "", padlockIn(kPresence), kOther},
+    {K::CheckBox, id(C::chPresenceLog), "Keep a presence log", within(kPresence, {kLabelLeft, 300, 3495, 255}),
+     kOther},
+    {K::TextBlock, -1, kPresenceLogNotice, within(kPresence, {kLabelLeft, 660, 4575, 675}), kOther},
     {K::Frame, -1, "Log", kLog, kOther},
     {K::Padlock, -1, "", padlockIn(kLog), kOther},
     {K::Label, -1, "Fernshade! loggs all relevant security information.", within(kLog, {kLabelLeft, 300}), kOther},
@@ -239,6 +253,7 @@ bool isCheckBox(C c) {
     case C::chOptimize:
     case C::chMonitor:
     case C::chSound:
+    case C::chPresenceLog:
     case C::chLockSchedule:
     case C::cbUnLockSchedule:
     case C::chLogonSecurity:
@@ -352,6 +367,9 @@ void FrmSettings::onCommand(int controlId, int notification) {
     case C::cmdCancel: cmdCancel(); break;
     case C::cmdApply: cmdApply(); break;
     case C::cmdSearch: cmdSearch(); break;
+    case C::cmdPhoneStatus:
+        if (state_.showPhoneStatus) state_.showPhoneStatus();
+        break;
     case C::cmdGetImage: browse(c, kImageFilter); break;
     case C::cmdGetSound: browse(c, kSoundFilter); break;
     case C::cmdSetPassword: cmdSetPassword(); break;

@@ -12,7 +12,7 @@ NO_BLUETOOTH = ("No PC Bluetooth solution was detected, the program will termina
                 "Please make sure that Bluetooth is turned and restart program")
 SEARCH_NOT_STARTED = ("Could not start Bluetooth PC solution search for phones, the program will terminate!\r\n\r\n"
                       "Please make sure that Bluetooth is turned and restart program")
-TRAY_MENU = ["&Exit", "&Settings...", "&Inactivate", "&Activate", "&Lock"]
+TRAY_MENU = ["&Exit", "&Settings...", "&Phone status...", "&Inactivate", "&Activate", "&Lock"]
 
 
 class StartupTest(ProgramTestCase):

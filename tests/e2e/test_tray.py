@@ -72,9 +72,10 @@ class AccessPasswordTest(TrayTestCase):
 
     def test_guarded_commands_ask_and_cancel_refuses(self):
         self.start_with(Active=1, **self.GUARDED)
-        # In ACTIVE, Inactivate, Settings and Exit can be chosen; each is refused by Cancel (or
-        # by typing the word Cancel, which is the same answer).
-        for caption, answer in (("&Inactivate", None), ("&Settings...", "Cancel"), ("&Exit", None)):
+        # In ACTIVE, Inactivate, Settings, Phone status and Exit can be chosen; each is refused by
+        # Cancel (or by typing the word Cancel, which is the same answer).
+        for caption, answer in (("&Inactivate", None), ("&Settings...", "Cancel"), ("&Phone status...", None),
+                                ("&Exit", None)):
             with self.subTest(caption):
                 before = self.log_lines()
                 self.pick(caption)

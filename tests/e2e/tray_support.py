@@ -26,12 +26,12 @@ CLOSED_PADLOCK = 101  # icon resources of the program
 OPEN_PADLOCK = 102
 ICON_NAMES = {CLOSED_PADLOCK: "the closed padlock", OPEN_PADLOCK: "the open padlock"}
 
-MENU = ["&Exit", "&Settings...", "&Inactivate", "&Activate", "&Lock"]
+MENU = ["&Exit", "&Settings...", "&Phone status...", "&Inactivate", "&Activate", "&Lock"]
 # (enabled, checked) of each item
-INACTIVE_MENU = {"&Exit": (True, False), "&Settings...": (True, False), "&Inactivate": (False, True),
-                 "&Activate": (True, False), "&Lock": (False, False)}
-ACTIVE_MENU = {"&Exit": (True, False), "&Settings...": (True, False), "&Inactivate": (True, False),
-               "&Activate": (False, True), "&Lock": (True, False)}
+INACTIVE_MENU = {"&Exit": (True, False), "&Settings...": (True, False), "&Phone status...": (True, False),
+                 "&Inactivate": (False, True), "&Activate": (True, False), "&Lock": (False, False)}
+ACTIVE_MENU = {"&Exit": (True, False), "&Settings...": (True, False), "&Phone status...": (True, False),
+               "&Inactivate": (True, False), "&Activate": (False, True), "&Lock": (True, False)}
 
 
 def windows_path(unix_path):

@@ -217,6 +217,59 @@ TEST_F(PagingServiceTest, AVanishedRadioReachesTheSenderAsFlaggedRepeatsOfTheLas
     EXPECT_FALSE(sender.radioGone());
 }
 
+// Takes the sender's page reports on the paging thread.
+class PageRecorder final : public wcl::PageListener {
+public:
+    void pageEnded(const wcl::PageReport& page) override {
+        std::lock_guard lock(mutex_);
+        pages_.push_back(page);
+        changed_.notify_all();
+    }
+    template <typename Wanted>
+    bool waitFor(Wanted wanted) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 10s, [&] { return wanted(pages_); });
+    }
+    std::vector<wcl::PageReport> pages() const {
+        std::lock_guard lock(mutex_);
+        return pages_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<wcl::PageReport> pages_;
+};
+
+bool hasPage(const std::vector<wcl::PageReport>& pages, const std::string& address, bool answered) {
+    return std::any_of(pages.begin(), pages.end(),
+                       [&](const wcl::PageReport& p) { return p.address == address && p.answered == answered; });
+}
+
+TEST_F(PagingServiceTest, EveryEndedPageReachesThePageListenerButNoneWithoutARadio) {
+    PageRecorder recorder;
+    sender.setPageListener(&recorder);
+    pager.setInRange({kAnna});
+    sender.setTargets({kAnna, kBen});
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(sender.start(), wcl::kSuccess);
+    ASSERT_TRUE(recorder.waitFor([](const auto& pages) { return hasPage(pages, kAnna, true) && hasPage(pages, kBen, false); }));
+    for (const wcl::PageReport& page : recorder.pages()) {
+        EXPECT_FALSE(page.address == kAnna && !page.answered);
+        EXPECT_FALSE(page.address == kBen && page.answered);
+        EXPECT_GE(page.took.count(), 0);
+        EXPECT_GE(page.endedAt, started);
+    }
+
+    // Without a radio the pages say nothing of the phones: none is reported.
+    pager.setRadio(false);
+    ASSERT_TRUE(raiseUntil([&](const Addresses&) { return sender.radioGone(); }));
+    const std::size_t reported = recorder.pages().size();
+    ASSERT_TRUE(pager.waitForPages(pager.pages().size() + 3));
+    sender.stop();
+    EXPECT_EQ(recorder.pages().size(), reported);
+}
+
 TEST(PagingServiceNews, APhoneThatStartsToAnswerIsRaisedWithoutWaitingForTheNextPass) {
     GatedPager pager;
     PagingTimes times = quickTimes();

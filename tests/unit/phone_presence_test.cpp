@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bluetooth/phone_presence.h"
+#include "bluetooth/presence_history.h"
 #include "bluetooth/simulated_radio.h"
 #include "tests/unit/bluetooth_test_support.h"
 
@@ -90,6 +91,38 @@ TEST_F(PhonePresenceTest, ANearAnswerAwaitsTheNextPassWhateverItHolds) {
 
     deliverPass();
     EXPECT_FALSE(presence.awaitingPass());
+    presence.stopPhoneSearch();
+}
+
+// The simulated radio's passes reach the history as one page of each chosen
+// phone: answered when the pass holds it, missed when not.
+TEST_F(PhonePresenceTest, EachPassFeedsThePresenceHistoryOfTheChosenPhones) {
+    PresenceHistory history;
+    presence.setPageHistory(&history);
+    presence.bind(polling, sender);
+    choose(kPhone);
+    choose(kOtherPhone);
+    world("radio 1\npass 10\ndevice " + kPhone + " 0x5A020C phone\n");
+    presence.startPhoneSearch();
+    EXPECT_EQ(history.phones(), (std::vector<std::string>{kPhone, kOtherPhone}));
+    deliverPass();
+    deliverPass();
+    const auto now = std::chrono::steady_clock::now();
+    const auto near = history.figures(kPhone, now);
+    const auto away = history.figures(kOtherPhone, now);
+    ASSERT_TRUE(near && away);
+    EXPECT_EQ(near->heard, PhoneHeard::Near);
+    EXPECT_GE(near->answeredRecently, 2);
+    EXPECT_EQ(near->missedRecently, 0);
+    EXPECT_EQ(away->heard, PhoneHeard::Away);
+    EXPECT_EQ(away->answeredRecently, 0);
+    EXPECT_GE(away->missedRecently, 2);
+
+    // The phone leaves: its next pages are missed.
+    world("radio 1\npass 10\n");
+    for (int i = 0; i < 500 && history.figures(kPhone, std::chrono::steady_clock::now())->heard != PhoneHeard::Away; ++i)
+        deliverPass();
+    EXPECT_EQ(history.figures(kPhone, std::chrono::steady_clock::now())->heard, PhoneHeard::Away);
     presence.stopPhoneSearch();
 }
 

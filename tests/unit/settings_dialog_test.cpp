@@ -513,6 +513,22 @@ TEST_F(SettingsDialog, UserPictureThatIsNoPictureBecomesTheProductPictureSilentl
     EXPECT_EQ(stored(SideFile::Background), "C:\\Pictures\\Sea.JPEG\r\n");
 }
 
+// "Keep a presence log" lives in a side file of its own, not in the record.
+TEST_F(SettingsDialog, ThePresenceLogBoxIsStoredBesideTheRecord) {
+    model.activate(0, true);
+    EXPECT_EQ(view.checks[C::chPresenceLog], 0) << "off by default";
+    model.checkBoxClicked(C::chPresenceLog, 1);
+    ASSERT_TRUE(model.applySettings(folder_).saved());
+    EXPECT_EQ(current.KeepPresenceLog, 1);
+    EXPECT_EQ(stored(SideFile::PresenceLog), "1\r\n");
+    EXPECT_EQ(fs::file_size(folder_.settingsPath()), 90u);
+
+    model.checkBoxClicked(C::chPresenceLog, 0);
+    ASSERT_TRUE(model.applySettings(folder_).saved());
+    EXPECT_EQ(current.KeepPresenceLog, 0);
+    EXPECT_EQ(stored(SideFile::PresenceLog), "0\r\n");
+}
+
 TEST_F(SettingsDialog, FailedWritesAreAllNamedAndTheWorkingCopyStays) {
     DataFolder missing(root_ / "gone");
     model.activate(0, true);
@@ -520,10 +536,11 @@ TEST_F(SettingsDialog, FailedWritesAreAllNamedAndTheWorkingCopyStays) {
     const SettingsWorkingCopy before = model.working;
     const ApplyOutcome outcome = model.applySettings(missing);
     ASSERT_FALSE(outcome.saved());
-    ASSERT_EQ(outcome.unwritten.size(), 5u) << "every write is tried";
+    ASSERT_EQ(outcome.unwritten.size(), 6u) << "every write is tried";
     EXPECT_EQ(outcome.unwritten[0], missing.settingsPath());
     EXPECT_EQ(outcome.unwritten[1], missing.sideFilePath(SideFile::Background));
     EXPECT_EQ(outcome.unwritten[4], missing.sideFilePath(SideFile::ActionUnlock));
+    EXPECT_EQ(outcome.unwritten[5], missing.sideFilePath(SideFile::PresenceLog));
     EXPECT_EQ(model.working, before);
     const std::string message = settingsNotSavedMessage(outcome);
     EXPECT_NE(message.find("could not be saved"), std::string::npos);

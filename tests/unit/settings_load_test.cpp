@@ -202,6 +202,21 @@ TEST_F(LoadSettings, SideFilesFillTheFourTexts) {
     EXPECT_FALSE(fs::exists(root_ / "doc" / "ActionUnlock.log")) << "loading creates no side file";
 }
 
+TEST_F(LoadSettings, ThePresenceLogIsKeptOnlyWhenItsSideFileSaysOne) {
+    struct Case {
+        const char* content;  // nullptr: no file
+        std::int32_t keep;
+    };
+    for (const Case& c : {Case{nullptr, 0}, Case{"1\r\n", 1}, Case{" 1 \r\n", 1}, Case{"0\r\n", 0},
+                          Case{"yes\r\n", 0}, Case{"11\r\n", 0}}) {
+        fs::remove(root_ / "doc" / "PresenceLog.log");
+        if (c.content) storeBytes(root_ / "doc" / "PresenceLog.log", c.content);
+        current_.KeepPresenceLog = 7;
+        load();
+        EXPECT_EQ(current_.KeepPresenceLog, c.keep) << (c.content ? c.content : "(no file)");
+    }
+}
+
 TEST_F(LoadSettings, WithoutTheDocFolderEverySettingIsZeroAndTheRestStillRuns) {
     DataFolder missing(root_ / "nowhere");
     const SettingsLoadOutcome outcome = loadSettings(missing, buffer_, current_, recorder_.ports());

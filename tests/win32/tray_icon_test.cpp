@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/win32/tray_icon.h"
 
 namespace fernshade::win32 {
@@ -52,6 +54,25 @@ TEST_F(TrayIconTest, RecordIsTheShellsFirstFormWithAPaddedTip) {
     EXPECT_NE(data.uCallbackMessage, static_cast<UINT>(WM_LBUTTONDOWN));
     EXPECT_STREQ(data.szTip, "Bluetooth PC Fernshade!");
     for (int i = 24; i < 64; ++i) EXPECT_EQ(data.szTip[i], ' ') << i;
+}
+
+TEST_F(TrayIconTest, ATipIsCutToTheRecordAndKeptAcrossAShellRestart) {
+    tray.fill(owner, closed);
+    tray.add();
+    const std::string longTip = "Bluetooth PC Fernshade! - protecting - " + std::string(40, 'x');
+    tray.setTip(longTip);
+    EXPECT_EQ(std::string(tray.data().szTip), longTip.substr(0, 63));
+    EXPECT_TRUE(shellHasIcon());
+
+    tray.setTip("Bluetooth PC Fernshade! - protection off");
+    EXPECT_STREQ(tray.data().szTip, "Bluetooth PC Fernshade! - protection off");
+    for (int i = 41; i < 64; ++i) EXPECT_EQ(tray.data().szTip[i], ' ') << i;
+
+    NOTIFYICONDATAA forget = tray.data();
+    Shell_NotifyIconA(NIM_DELETE, &forget);
+    tray.handleTaskbarCreated(RegisterWindowMessageA("TaskbarCreated"));
+    EXPECT_TRUE(shellHasIcon());
+    EXPECT_STREQ(tray.data().szTip, "Bluetooth PC Fernshade! - protection off");
 }
 
 TEST_F(TrayIconTest, ExplorerRestartAddsTheIconAgainWithItsCurrentPadlock) {

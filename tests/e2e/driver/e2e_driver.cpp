@@ -163,11 +163,12 @@ std::string className(HWND w)
     return buf;
 }
 
-// Controls that keep their text to themselves: only WM_GETTEXT reads it.
+// Controls that keep their text to themselves: only WM_GETTEXT reads it (a
+// tooltip answers it with the tip it shows, such as the tray icon's).
 bool holdsOwnText(const std::string& cls)
 {
     return _stricmp(cls.c_str(), "Edit") == 0 || _strnicmp(cls.c_str(), "RichEdit", 8) == 0 ||
-           _stricmp(cls.c_str(), "ComboBox") == 0;
+           _stricmp(cls.c_str(), "ComboBox") == 0 || _stricmp(cls.c_str(), "tooltips_class32") == 0;
 }
 
 std::string windowText(HWND w)

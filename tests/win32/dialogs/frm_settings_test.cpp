@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -203,6 +204,24 @@ TEST_F(FrmSettingsTest, EveryWordFitsOnEveryPage) {
         DialogDriver::click(control(dialog, C::cmdCancel));
     });
     for (int page = 0; page < 5; ++page) EXPECT_EQ(problems[page], std::vector<std::string>{}) << names[page];
+}
+
+// Every control answers to a number of its own: a second control under one
+// number would hide from everything that finds controls by it.
+TEST_F(FrmSettingsTest, NoTwoControlsShareANumber) {
+    form().SetBluetoothStack("Microsoft");
+    std::map<int, int> controlsOf;
+    run([&](DialogDriver&, HWND dialog) {
+        for (HWND child : childrenOf(dialog)) {
+            // The dialog's own controls; a drop-down list's edit box is the list's.
+            if (GetParent(child) != dialog) continue;
+            const int id = GetDlgCtrlID(child);
+            if (id > 0 && id != 0xFFFF) ++controlsOf[id];
+        }
+        DialogDriver::click(control(dialog, C::cmdCancel));
+    });
+    ASSERT_FALSE(controlsOf.empty());
+    for (const auto& [id, count] : controlsOf) EXPECT_EQ(count, 1) << "control " << id;
 }
 
 TEST_F(FrmSettingsTest, MovedToAMonitorOfAnotherResolutionItLaysItselfOutAgain) {
