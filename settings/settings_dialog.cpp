@@ -354,6 +354,7 @@ ApplyOutcome SettingsDialogModel::applySettings(const DataFolder& folder) {
     // keeps the user's own values.
     if (policy_) policy_->reimpose(s);
     const Settings stored = policy_ ? policy_->userSettings(s) : s;
+    const std::string keepPresenceLog = s.KeepPresenceLog == 1 ? "1" : "0";
     ApplyOutcome outcome;
     if (!writeSettingsRecord(folder.settingsPath(), stored)) outcome.unwritten.push_back(folder.settingsPath());
     const std::pair<SideFile, const std::string*> sideFiles[] = {
