@@ -7,6 +7,8 @@
 
 #include <commctrl.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -199,12 +201,42 @@ private:
     DWORD uiThread_;
 };
 
+// A hidden window to own the dialogs under test. A window belongs to the
+// thread that made it, so it is made by the thread that shows the dialogs
+// (withDriver makes sure before its driver starts): made first by a driver,
+// it would leave with the driver, and the dialog it owns would be looked for
+// on the wrong thread.
+inline HWND testOwner() {
+    static HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "owner", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                         GetModuleHandleA(nullptr), nullptr);
+    return window;
+}
+
 // Runs `show` (which shows a modal dialog) on this thread while `drive` works
 // it from a second thread. `drive` must leave the dialog closed.
 template <class Show, class Drive>
 void withDriver(Show show, Drive drive) {
-    DialogDriver driver(GetCurrentThreadId());
-    std::thread worker([&] { drive(driver); });
+    testOwner();
+    const DWORD uiThread = GetCurrentThreadId();
+    DialogDriver driver(uiThread);
+    std::thread worker([&] {
+        drive(driver);
+        // A driver that gave up early must not leave the test waiting in a
+        // modal loop for ever: what it left open is closed, and the test fails.
+        auto closeAll = [uiThread](bool close) {
+            bool open = false;
+            for (HWND window : topWindowsOf(uiThread)) {
+                if (!IsWindowVisible(window)) continue;
+                open = true;
+                if (close) PostMessageA(window, WM_CLOSE, 0, 0);
+            }
+            return !open;
+        };
+        if (!waitUntil([&] { return closeAll(false); }, 5000)) {
+            ADD_FAILURE() << "the driver left a window open";
+            waitUntil([&] { return closeAll(true); });
+        }
+    });
     show();
     worker.join();
 }

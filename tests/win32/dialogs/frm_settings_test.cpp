@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -135,8 +136,10 @@ protected:
                             clsFavorite phone;
                             phone.sFavoriteAddress = "00:11:22:33:44:" + std::to_string(10 + searches_);
                             phones_.add(phone);
-                        }};
+                        },
+                        [this] { ++statusOpenings_; }};
     int searches_ = 0;
+    std::atomic<int> statusOpenings_ = 0;
     RecordingHelp help_;
     ScriptedFiles files_;
     bool realFileDialog_ = false;
@@ -518,6 +521,18 @@ TEST_F(FrmSettingsTest, APasswordLongerThanTheCoverTakesIsNeverSet) {
     EXPECT_EQ(messages, (std::vector<std::string>{"Password changed", std::string(kNewPasswordTooLong)}));
     EXPECT_EQ(saved_, std::vector<std::string>{coverTakes}) << "only what the cover's box can take back";
     EXPECT_EQ(password_.current, coverTakes);
+}
+
+TEST_F(FrmSettingsTest, ThePhonePagesStatusButtonOpensThePhoneStatusWindow) {
+    bool opened = false;
+    run([&](DialogDriver&, HWND dialog) {
+        showPage(dialog, 0);
+        DialogDriver::click(control(dialog, C::cmdPhoneStatus));
+        opened = waitUntil([&] { return statusOpenings_ == 1; });
+        DialogDriver::click(control(dialog, C::cmdCancel));
+    });
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(statusOpenings_, 1);
 }
 
 TEST_F(FrmSettingsTest, AddAndRemovePhonesTellsSearchesAndCounts) {

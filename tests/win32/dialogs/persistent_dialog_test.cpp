@@ -65,11 +65,7 @@ private:
     }
 };
 
-HWND owner() {
-    static HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "owner", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                         GetModuleHandleA(nullptr), nullptr);
-    return window;
-}
+HWND owner() { return testOwner(); }
 
 bool visible(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != FALSE; }
 
