@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/debug_log.h"
+
 namespace fernshade {
 
 namespace {
@@ -36,6 +38,7 @@ PageResult PagingService::pageSafely(const std::string& address) noexcept {
     try {
         return pager_.page(address);
     } catch (...) {
+        logCurrentFailure("page");
         return PageResult::Absent;
     }
 }
@@ -66,6 +69,7 @@ void PagingService::pagingLoop() noexcept {
                     sink_->deliver(passAt(now));
                 } catch (...) {
                     // The next regular pass carries the phone all the same.
+                    logCurrentFailure("pass after a page");
                 }
             }
             ++pagesDone_;

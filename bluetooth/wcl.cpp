@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "bluetooth/device_address.h"
+#include "platform/debug_log.h"
 
 namespace fernshade::wcl {
 
@@ -155,6 +156,7 @@ long BluetoothDiscovery::discover(const Radio& radio, std::uint8_t inquiryLength
             try {
                 devices = backend_.runDiscovery(radio, inquiryLength, stop_);
             } catch (...) {
+                logCurrentFailure("phone search");
                 devices.reset();
             }
             if (stop_.stopRequested()) return;
@@ -163,6 +165,7 @@ long BluetoothDiscovery::discover(const Radio& radio, std::uint8_t inquiryLength
                     if (BluetoothDiscovery* owner = ticket.owner()) owner->finish(radio, devices);
                 });
             } catch (...) {
+                logCurrentFailure("phone search: its result could not be handed on");
             }
         });
     } catch (...) {
@@ -202,6 +205,7 @@ public:
             pageListener_->pageEnded(page);
         } catch (...) {
             // The history misses one page; the passes go on.
+            logCurrentFailure("page history");
         }
     }
 
@@ -269,6 +273,7 @@ void ProximitySender::runPasses(RunGuard<ProximitySender>::Ticket ticket, Proxim
     } catch (...) {
         // A backend that fails ends the passes; the sender reads active until stopped,
         // as the program then simply sees no phone.
+        logCurrentFailure("phone passes ended");
     }
 }
 

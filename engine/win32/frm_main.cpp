@@ -12,6 +12,7 @@
 #include "engine/start_mode.h"
 #include "lockscreen/win32/program_windows.h"
 #include "phones/favorites_store.h"
+#include "platform/debug_log.h"
 #include "security/first_run_password_rules.h"
 #include "settings/settings_load.h"
 #include "ui/win32/program_messages.h"
@@ -391,6 +392,8 @@ void FrmMain::endWithoutPassword() {
 // ---- Entry procedure ----
 
 int runProgram(ProgramParts parts) {
+    // The Bluetooth threads' failures reach a debugger as the windows' do.
+    setDebugLogSink(&debugLog);
     std::vector<std::string> arguments;
     for (int i = 1; i < __argc; ++i) arguments.emplace_back(__argv[i] ? __argv[i] : "");
     OneCopy oneCopy;

@@ -259,6 +259,48 @@ TEST_F(SimulatedLayerTest, FailedDiscoveryCompletesWithoutList) {
     EXPECT_EQ(failures, 1);
 }
 
+// A backend whose worker-thread calls fail, as a driver's might.
+class FailingBackend final : public wcl::RadioBackend {
+public:
+    long enumerateRadios(wcl::RadioList&) override { return wcl::kSuccess; }
+    long prepareDiscovery(const wcl::Radio&) override { return wcl::kSuccess; }
+    std::optional<wcl::DeviceList> runDiscovery(const wcl::Radio&, std::uint8_t, const wcl::StopSignal&) override {
+        throw std::runtime_error("inquiry refused");
+    }
+    long prepareProximity(const wcl::ProximityOptions&, const wcl::Radio&, const wcl::Radio&) override {
+        return wcl::kSuccess;
+    }
+    wcl::DeviceList runSearchPass(const wcl::ProximityOptions&, const wcl::StopSignal&) override {
+        throw 42;  // not even a std::exception
+    }
+    std::chrono::milliseconds passInterval(const wcl::ProximityOptions&) override { return 10ms; }
+};
+
+// Nobody waits on these threads: where they fail and why goes to the debug log.
+TEST(WorkerFailures, AreToldToTheDebugLogAndEndNothingElse) {
+    testing::DebugLogRecorder debugLog;
+    FailingBackend backend;
+    testing::ManualDispatcher ui;
+
+    wcl::BluetoothDiscovery discovery(backend, ui);
+    int failedSearches = 0;
+    discovery.OnDiscoveryComplete = [&](const wcl::Radio&, const wcl::DeviceList* devices) {
+        if (!devices) ++failedSearches;
+    };
+    ASSERT_EQ(discovery.discover(wcl::Radio{}, 15), wcl::kSuccess);
+    ASSERT_TRUE(ui.waitForPending(1));
+    ui.drain();
+    EXPECT_EQ(failedSearches, 1) << "the search still ends";
+
+    wcl::ProximitySender sender(backend, ui);
+    ASSERT_EQ(sender.start(), wcl::kSuccess);
+    EXPECT_TRUE(debugLog.waitFor("phone passes ended: unknown error"));
+    sender.stop();
+
+    EXPECT_EQ(debugLog.seen(),
+              (std::vector<std::string>{"phone search: inquiry refused", "phone passes ended: unknown error"}));
+}
+
 TEST_F(SimulatedLayerTest, DestroyingARunningDiscoveryRaisesNothing) {
     world("radio 1\ndiscover 60000\n");
     int completions = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <stdexcept>
 
 #include "bluetooth/paging_service.h"
 #include "bluetooth/phone_targets.h"
@@ -25,6 +26,7 @@ public:
         pages_.push_back(address);
         changed_.notify_all();
         changed_.wait(lock, [&] { return !holding_; });
+        if (failing_.count(address)) throw std::runtime_error("the driver refused the page");
         if (!radio_) return PageResult::RadioGone;
         return inRange_.count(address) ? PageResult::Present : PageResult::Absent;
     }
@@ -32,6 +34,10 @@ public:
     void setInRange(std::set<std::string> phones) {
         std::lock_guard lock(mutex_);
         inRange_ = std::move(phones);
+    }
+    void setFailing(std::set<std::string> phones) {
+        std::lock_guard lock(mutex_);
+        failing_ = std::move(phones);
     }
     void setRadio(bool present) {
         std::lock_guard lock(mutex_);
@@ -57,6 +63,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::set<std::string> inRange_;
+    std::set<std::string> failing_;
     std::vector<std::string> pages_;
     bool radio_ = true;
     bool holding_ = false;
@@ -150,6 +157,18 @@ TEST_F(PagingServiceTest, TheSenderPagesItsTargetsAndRaisesThePhonesThatAnswer) 
     for (const std::string& page : pages) EXPECT_TRUE(page == kAnna || page == kBen) << page;
     for (const Addresses& pass : passes) EXPECT_TRUE(pass.empty() || pass == Addresses{"00:1a:7d:da:71:13"});
     EXPECT_FALSE(sender.radioGone());
+}
+
+TEST_F(PagingServiceTest, APageThatFailsIsAMissedPageAndIsToldToTheDebugLog) {
+    testing::DebugLogRecorder debugLog;
+    pager.setInRange({kAnna, kBen});
+    pager.setFailing({kAnna});
+    sender.setTargets({kAnna, kBen});
+    ASSERT_EQ(sender.start(), wcl::kSuccess);
+    ASSERT_TRUE(raiseUntil([](const Addresses& p) { return p == Addresses{kBen}; }));
+    EXPECT_TRUE(debugLog.waitFor("page: the driver refused the page"));
+    sender.stop();
+    for (const Addresses& pass : passes) EXPECT_EQ(std::count(pass.begin(), pass.end(), kAnna), 0);
 }
 
 TEST_F(PagingServiceTest, TargetsChangedWhileRunningAreTakenAtTheNextPass) {

@@ -1,5 +1,6 @@
 // Helpers shared by the Bluetooth layer's tests: a UI dispatcher the test
-// drains by hand, and how many threads run; their temporary folder
+// drains by hand, how many threads run, and what the worker threads tell the
+// debug log; their temporary folder
 // (tests/unit/temp_folder.h) writes files the way the e2e tests write the
 // control file (temporary file, then rename).
 #pragma once
@@ -18,6 +19,7 @@
 #include <system_error>
 
 #include "bluetooth/wcl.h"
+#include "platform/debug_log.h"
 #include "tests/unit/temp_folder.h"
 
 namespace fernshade::testing {
@@ -81,5 +83,54 @@ inline std::size_t threadCount() {
     }
     return count;
 }
+
+// What the worker threads tell the debug log while one of these lives.
+class DebugLogRecorder {
+public:
+    DebugLogRecorder() { setDebugLogSink(&record); }
+    ~DebugLogRecorder() {
+        setDebugLogSink(nullptr);
+        std::lock_guard lock(mutex());
+        lines().clear();
+    }
+    DebugLogRecorder(const DebugLogRecorder&) = delete;
+    DebugLogRecorder& operator=(const DebugLogRecorder&) = delete;
+
+    // True once `line` was told; false after 10 s.
+    bool waitFor(const std::string& line) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::unique_lock lock(mutex());
+        return told().wait_until(lock, deadline, [&] {
+            for (const std::string& seen : lines())
+                if (seen == line) return true;
+            return false;
+        });
+    }
+    std::vector<std::string> seen() const {
+        std::lock_guard lock(mutex());
+        return lines();
+    }
+
+private:
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::condition_variable& told() {
+        static std::condition_variable c;
+        return c;
+    }
+    static std::vector<std::string>& lines() {
+        static std::vector<std::string> l;
+        return l;
+    }
+    static void record(const std::string& text) noexcept {
+        {
+            std::lock_guard lock(mutex());
+            lines().push_back(text);
+        }
+        told().notify_all();
+    }
+};
 
 }  // namespace fernshade::testing
