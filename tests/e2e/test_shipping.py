@@ -10,6 +10,7 @@ radio; the files that Setup and the uninstaller handle are the same either way.
 """
 
 import contextlib
+import filecmp
 import os
 import re
 import shutil
@@ -146,6 +147,12 @@ class ShippingTestCase(TrayTestCase):
         self.assertEqual(self.prefix.reg_query(PASSWORD_KEY, "inquiry"), PASSWORD_VALUE)
 
     # -- the installed program, over the simulated radio
+
+    def installed_program_is_the_simulated_one(self):
+        """Whether the installed fernshade.exe is, byte for byte, the simulated program that
+        start_installed_program put there (the two programs can have the same size)."""
+        return filecmp.cmp(os.path.join(self.install_dir, "fernshade.exe"),
+                           os.path.join(self.dist, "fernshade-sim.exe"), shallow=False)
 
     def start_installed_program(self, world=PHONE_HERE, **settings):
         exe = os.path.join(self.install_dir, "fernshade.exe")
@@ -447,21 +454,19 @@ class RunningCopyTest(ShippingTestCase):
     def test_a_copy_guarded_by_its_password_is_closed_only_by_its_owner(self):
         self.install()
         self.start_installed_program(Access=1)
-        sim_size = os.path.getsize(os.path.join(self.install_dir, "fernshade.exe"))
 
         setup = self.start_setup("/S")
         self.answer_access_prompt(None)  # the owner is not there: Cancel
         self.assertEqual(setup.wait(timeout=60), EXIT_PROGRAM_RUNNING, "Setup gives up, changing nothing")
         self.assert_running()
-        self.assertEqual(os.path.getsize(os.path.join(self.install_dir, "fernshade.exe")), sim_size)
+        self.assertTrue(self.installed_program_is_the_simulated_one(), "the running copy was not replaced")
 
         setup = self.start_setup("/S")
         self.answer_access_prompt(FALLBACK_PASSWORD)
         self.assertEqual(setup.wait(timeout=90), 0)
         self.assertEqual(self.wait_exit(timeout=20), 0)
         self.assertEqual(self.count_log("FERNSHADE! EXIT"), 1)
-        self.assertNotEqual(os.path.getsize(os.path.join(self.install_dir, "fernshade.exe")), sim_size,
-                            "the program was replaced")
+        self.assertFalse(self.installed_program_is_the_simulated_one(), "the program was replaced")
 
 
 class UpgradeTest(ShippingTestCase):
@@ -469,11 +474,10 @@ class UpgradeTest(ShippingTestCase):
     def test_a_silent_upgrade_starts_the_new_program_when_the_old_one_ran(self):
         self.install()
         self.start_installed_program()
-        sim_size = os.path.getsize(os.path.join(self.install_dir, "fernshade.exe"))
 
         self.assertEqual(self.run_setup("/S"), 0)
         self.assertEqual(self.wait_exit(timeout=20), 0, "the old program was closed")
-        self.assertNotEqual(os.path.getsize(os.path.join(self.install_dir, "fernshade.exe")), sim_size)
+        self.assertFalse(self.installed_program_is_the_simulated_one(), "the program was replaced")
         # The new, shipped program runs: under Wine it finds no Bluetooth and says so.
         box = self.wait_dialog(lambda v: any(t.startswith("No PC Bluetooth solution") for t in v["texts"]),
                                "the new program's no-Bluetooth message", timeout=30)
